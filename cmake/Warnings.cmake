@@ -1,0 +1,24 @@
+# Warnings and sanitizers for the project's own targets.
+#   tallowick_target(<target>) applies them; third-party code is untouched.
+add_library(tallowick_options INTERFACE)
+target_compile_options(tallowick_options INTERFACE -Wall -Wextra -Werror)
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # clang 14 understands the coroutines of libstdc++ 12 but Asio does not
+  # detect them on its own.
+  target_compile_definitions(tallowick_options INTERFACE ASIO_HAS_CO_AWAIT=1 ASIO_HAS_STD_COROUTINE=1)
+endif()
+
+if(TALLOWICK_SANITIZE)
+  set(_san -fsanitize=${TALLOWICK_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # coroutine frames trip the function-type check of clang 14
+    list(APPEND _san -fno-sanitize=function)
+  endif()
+  add_compile_options(${_san})
+  add_link_options(${_san})
+endif()
+
+function(tallowick_target target)
+  target_link_libraries(${target} PRIVATE tallowick_options)
+endfunction()
