@@ -1,0 +1,153 @@
+#include "platform/serial/serial_port.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <asio/error.hpp>
+
+#include "platform/serial/custom_baud.h"
+#include "platform/serial/termios_config.h"
+
+namespace tallowick::serial {
+namespace {
+
+// Owns a descriptor until it is handed on.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+std::error_code last_os_error() {
+  return {errno, asio::error::get_system_category()};
+}
+
+Expected<void> apply_settings(int fd, const PortSettings& settings) {
+  termios current{};
+  if (::tcgetattr(fd, &current) != 0) {
+    return fail(os_error_text(errno));
+  }
+  const termios wanted = build_termios(settings, current);
+  if (::tcsetattr(fd, TCSANOW, &wanted) != 0) {
+    return fail(os_error_text(errno));
+  }
+  if (!standard_speed(settings.baud_rate)) {
+    return set_custom_baud(fd, settings.baud_rate);
+  }
+  return {};
+}
+
+}  // namespace
+
+SerialPort::SerialPort(asio::posix::stream_descriptor stream, std::string name)
+    : stream_(std::move(stream)), name_(std::move(name)) {}
+
+SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
+  if (this != &other) {
+    release();
+    stream_ = std::move(other.stream_);
+    name_ = std::move(other.name_);
+  }
+  return *this;
+}
+
+SerialPort::~SerialPort() {
+  release();
+}
+
+void SerialPort::release() noexcept {
+  if (!stream_.is_open()) {
+    return;
+  }
+  // The exclusive mode belongs to the tty, not to this descriptor: left set,
+  // it would keep everyone else out after the close.
+  ::ioctl(stream_.native_handle(), TIOCNXCL);
+  std::error_code ignored;
+  stream_.close(ignored);  // also drops the lock
+}
+
+IoResult SerialPort::try_read_some(asio::mutable_buffer buffer) {
+  for (;;) {
+    const ssize_t n = ::read(stream_.native_handle(), buffer.data(), buffer.size());
+    if (n >= 0) {
+      return {{}, static_cast<std::size_t>(n)};
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    const std::error_code ec = last_os_error();
+    if (ends_stream(ec)) {
+      return {};
+    }
+    return {ec, 0};
+  }
+}
+
+IoResult SerialPort::try_write_some(asio::const_buffer buffer) {
+  for (;;) {
+    const ssize_t n = ::write(stream_.native_handle(), buffer.data(), buffer.size());
+    if (n >= 0) {
+      return {{}, static_cast<std::size_t>(n)};
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    return {last_os_error(), 0};
+  }
+}
+
+Expected<SerialPort> open_port(const PortSettings& settings,
+                               const asio::any_io_executor& executor) {
+  // The system would take the name only up to a NUL and open another device.
+  if (settings.port_name.find('\0') != std::string::npos) {
+    return fail("file name contained an unexpected NUL byte");
+  }
+  UniqueFd fd(::open(settings.port_name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) {
+    return fail(os_error_text(errno));
+  }
+
+  // One holder at a time. TIOCEXCL refuses further opens of the tty, but not
+  // to root; the lock on the device refuses everyone. A held lock is reported
+  // as the busy device it is, as TIOCEXCL reports it.
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    return fail(os_error_text(error == EWOULDBLOCK ? EBUSY : error));
+  }
+  if (::ioctl(fd.get(), TIOCEXCL) != 0) {
+    return fail(os_error_text(errno));
+  }
+
+  asio::posix::stream_descriptor stream(executor);
+  std::error_code ec;
+  stream.assign(fd.get(), ec);
+  if (ec) {
+    ::ioctl(fd.get(), TIOCNXCL);
+    return fail(io_error_text(ec));
+  }
+  fd.release();
+  SerialPort port(std::move(stream), settings.port_name);
+
+  if (auto applied = apply_settings(port.native_handle(), settings); !applied) {
+    return fail(std::move(applied).error());
+  }
+  return port;
+}
+
+}  // namespace tallowick::serial

@@ -1,0 +1,336 @@
+// The port layer against a real pseudo-terminal playing the device.
+
+#include "platform/serial/serial_port.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include "platform/serial/custom_baud.h"
+#include "pty_pair.h"
+
+namespace tallowick::serial {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PtyPair;
+
+constexpr auto kAwaitTuple = asio::experimental::as_tuple(asio::use_awaitable);
+
+PortSettings settings_for(const std::string& path) {
+  PortSettings settings;
+  settings.port_name = path;
+  return settings;
+}
+
+// Runs one coroutine on `io` to its end; a failed assertion inside is reported
+// by gtest, an exception is rethrown here.
+void run(asio::io_context& io, asio::awaitable<void> body) {
+  std::exception_ptr error;
+  bool done = false;
+  asio::co_spawn(io, std::move(body), [&](std::exception_ptr e) {
+    error = std::move(e);
+    done = true;
+  });
+  io.restart();
+  io.run_for(10s);
+  ASSERT_TRUE(done) << "coroutine did not finish";
+  if (error) {
+    std::rethrow_exception(error);
+  }
+}
+
+// Whether the tty behind a fresh descriptor of `path` is in exclusive mode.
+bool exclusive_mode(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    return true;  // refused: exclusive for us
+  }
+  int exclusive = 0;
+  ::ioctl(fd, TIOCGEXCL, &exclusive);
+  ::close(fd);
+  return exclusive != 0;
+}
+
+struct LineCase {
+  std::uint32_t baud;
+  StopBits stop_bits;
+  FlowControl flow;
+};
+
+class PortSettingsOnPty : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(PortSettingsOnPty, OpenAppliesRawModeAndLineSettings) {
+  const LineCase c = GetParam();
+  PtyPair pty;
+  asio::io_context io;
+  PortSettings settings = settings_for(pty.slave_path());
+  settings.baud_rate = c.baud;
+  settings.stop_bits = c.stop_bits;
+  settings.flow_control = c.flow;
+
+  auto port = open_port(settings, io.get_executor());
+  ASSERT_TRUE(port) << port.error();
+
+  auto baud = read_baud_rate(port->native_handle());
+  ASSERT_TRUE(baud) << baud.error();
+  EXPECT_EQ(*baud, c.baud);
+
+  termios t{};
+  ASSERT_EQ(::tcgetattr(port->native_handle(), &t), 0);
+  EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.stop_bits == StopBits::Two);
+  EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, c.flow == FlowControl::Hardware);
+  EXPECT_EQ((t.c_iflag & (IXON | IXOFF)) == (IXON | IXOFF), c.flow == FlowControl::Software);
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(t.c_oflag & OPOST, 0u);
+  EXPECT_EQ(t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP), 0u);
+  EXPECT_EQ(t.c_cc[VMIN], 1);
+  EXPECT_EQ(t.c_cc[VTIME], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PortSettingsOnPty,
+                         ::testing::Values(LineCase{9600, StopBits::One, FlowControl::None},
+                                           LineCase{115200, StopBits::Two, FlowControl::Hardware},
+                                           LineCase{250000, StopBits::One, FlowControl::Software},
+                                           LineCase{31250, StopBits::Two, FlowControl::None}),
+                         [](const auto& info) { return "baud" + std::to_string(info.param.baud); });
+
+TEST(SerialPortOpen, RefusalCarriesTheSystemMessage) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("tallowick-open-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "plain-file";
+  std::fclose(std::fopen(file.c_str(), "w"));
+
+  const struct {
+    std::string path;
+    std::string text;
+  } cases[] = {
+      {"/dev/tallowick-no-such-port", "No such file or directory (os error 2)"},
+      {file.string(), "Inappropriate ioctl for device (os error 25)"},
+      {dir.string(), "Is a directory (os error 21)"},
+      {file.string() + std::string(1, '\0') + "x", "file name contained an unexpected NUL byte"},
+  };
+  asio::io_context io;
+  for (const auto& c : cases) {
+    auto port = open_port(settings_for(c.path), io.get_executor());
+    ASSERT_FALSE(port) << c.path;
+    EXPECT_EQ(port.error(), c.text) << c.path;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SerialPortOpen, OneHolderAtATimeAndFreeAfterRelease) {
+  PtyPair pty;
+  asio::io_context io;
+  const PortSettings settings = settings_for(pty.slave_path());
+  {
+    auto first = open_port(settings, io.get_executor());
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_TRUE(exclusive_mode(pty.slave_path()));
+
+    // Refused even to root, and the refusal leaves the holder's hold intact.
+    auto second = open_port(settings, io.get_executor());
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), "Device or resource busy (os error 16)");
+    EXPECT_TRUE(exclusive_mode(pty.slave_path()));
+
+    // Moving the port moves the hold; the moved-from object releases nothing.
+    SerialPort moved = std::move(*first);
+    EXPECT_FALSE(open_port(settings, io.get_executor()));
+  }
+  EXPECT_FALSE(exclusive_mode(pty.slave_path()));
+  auto again = open_port(settings, io.get_executor());
+  EXPECT_TRUE(again) << again.error();
+}
+
+TEST(SerialPortRead, CompletesWithWhatHasArrivedInOrder) {
+  PtyPair pty;
+  asio::io_context io;
+  auto port = open_port(settings_for(pty.slave_path()), io.get_executor());
+  ASSERT_TRUE(port) << port.error();
+
+  std::string burst(1500, '\0');
+  for (std::size_t i = 0; i < burst.size(); ++i) {
+    burst[i] = static_cast<char>(i * 7);
+  }
+
+  run(io, [&]() -> asio::awaitable<void> {
+    std::array<char, 1024> buf{};
+    pty.send("abc");
+    auto [ec, n] = co_await port->async_read_some(asio::buffer(buf), kAwaitTuple);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(std::string(buf.data(), n), "abc");  // not held back to fill the buffer
+
+    pty.send(burst);
+    std::string got;
+    while (got.size() < burst.size()) {
+      auto [ec2, n2] = co_await port->async_read_some(asio::buffer(buf), kAwaitTuple);
+      EXPECT_FALSE(ec2) << ec2.message();
+      EXPECT_GT(n2, 0u);
+      EXPECT_LE(n2, buf.size());
+      if (ec2 || n2 == 0) {
+        break;
+      }
+      got.append(buf.data(), n2);
+    }
+    EXPECT_EQ(got, burst);
+  }());
+}
+
+// A time limit abandons reads through their cancellation slots. While bytes
+// trickle in, reads are cancelled again and again at random moments; every
+// byte must still arrive exactly once and in order.
+TEST(SerialPortRead, CancelledReadsLoseNoBytes) {
+  PtyPair pty;
+  asio::io_context io;
+  auto port = open_port(settings_for(pty.slave_path()), io.get_executor());
+  ASSERT_TRUE(port) << port.error();
+
+  std::string sent(3000, '\0');
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    sent[i] = static_cast<char>(i % 251);
+  }
+  std::thread device([&] {
+    for (std::size_t i = 0; i < sent.size(); i += 5) {
+      pty.send(std::string_view(sent).substr(i, 5));
+      std::this_thread::sleep_for(50us);
+    }
+  });
+
+  std::string got;
+  int cancelled = 0;
+  run(io, [&]() -> asio::awaitable<void> {
+    // Shared with the timer's handler, which may still be queued at the end.
+    auto signal = std::make_shared<asio::cancellation_signal>();
+    asio::steady_timer limit(io);
+    std::array<char, 16> buf{};
+    int round = 0;
+    while (got.size() < sent.size() && cancelled < 100000) {
+      limit.expires_after(std::chrono::microseconds(round++ % 40));
+      limit.async_wait([signal](std::error_code ec) {
+        if (!ec) {
+          signal->emit(asio::cancellation_type::terminal);
+        }
+      });
+      auto [ec, n] = co_await port->async_read_some(
+          asio::buffer(buf), asio::bind_cancellation_slot(signal->slot(), kAwaitTuple));
+      limit.cancel();
+      if (ec == asio::error::operation_aborted) {
+        EXPECT_EQ(n, 0u);
+        ++cancelled;
+        continue;
+      }
+      EXPECT_FALSE(ec) << ec.message();
+      EXPECT_GT(n, 0u) << "end of stream while the device is there";
+      if (ec || n == 0) {
+        break;
+      }
+      got.append(buf.data(), n);
+    }
+  }());
+  device.join();
+  EXPECT_EQ(got, sent);
+  EXPECT_GT(cancelled, 10) << "the reads were hardly ever cancelled; the test proves little";
+}
+
+TEST(SerialPortRead, FarEndClosingEndsTheStream) {
+  PtyPair pty;
+  asio::io_context io;
+  auto port = open_port(settings_for(pty.slave_path()), io.get_executor());
+  ASSERT_TRUE(port) << port.error();
+
+  std::thread device([&] {
+    std::this_thread::sleep_for(50ms);  // let the read start waiting
+    pty.close_master();
+  });
+  run(io, [&]() -> asio::awaitable<void> {
+    std::array<char, 64> buf{};
+    auto [ec, n] = co_await port->async_read_some(asio::buffer(buf), kAwaitTuple);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(n, 0u);
+  }());
+  device.join();
+
+  std::array<char, 64> buf{};
+  const IoResult read = port->try_read_some(asio::buffer(buf));
+  EXPECT_FALSE(read.error) << read.error.message();
+  EXPECT_EQ(read.bytes, 0u);
+
+  const IoResult write = port->try_write_some(asio::buffer(std::string_view("x")));
+  EXPECT_EQ(io_error_text(write.error), "Input/output error (os error 5)");
+  run(io, [&]() -> asio::awaitable<void> {
+    auto [ec, n] =
+        co_await port->async_write_some(asio::buffer(std::string_view("x")), kAwaitTuple);
+    EXPECT_EQ(io_error_text(ec), "Input/output error (os error 5)");
+    EXPECT_EQ(n, 0u);
+  }());
+}
+
+TEST(SerialPortTry, NonBlockingPathsNeverWait) {
+  PtyPair pty;
+  asio::io_context io;
+  auto port = open_port(settings_for(pty.slave_path()), io.get_executor());
+  ASSERT_TRUE(port) << port.error();
+
+  std::array<char, 64> buf{};
+  IoResult read = port->try_read_some(asio::buffer(buf));
+  EXPECT_EQ(read.error, asio::error::would_block);
+
+  pty.send("hello");
+  for (int i = 0; i < 500 && read.error == asio::error::would_block; ++i) {
+    std::this_thread::sleep_for(1ms);
+    read = port->try_read_some(asio::buffer(buf));
+  }
+  EXPECT_FALSE(read.error) << read.error.message();
+  EXPECT_EQ(std::string(buf.data(), read.bytes), "hello");
+
+  // A device that never reads takes some of what is offered, then nothing.
+  const std::string block(std::size_t{64} * 1024, 'z');
+  std::size_t accepted = 0;
+  IoResult write = port->try_write_some(asio::buffer(block));
+  while (!write.error) {
+    EXPECT_GT(write.bytes, 0u);
+    accepted += write.bytes;
+    write = port->try_write_some(asio::buffer(block));
+  }
+  EXPECT_EQ(write.error, asio::error::would_block);
+  EXPECT_GT(accepted, 0u);
+  EXPECT_LT(accepted, block.size());
+
+  // An asynchronous write waits until the device reads again.
+  std::thread device([&] {
+    std::this_thread::sleep_for(20ms);
+    pty.receive(accepted + 1);
+  });
+  run(io, [&]() -> asio::awaitable<void> {
+    auto [ec, n] =
+        co_await port->async_write_some(asio::buffer(std::string_view("!")), kAwaitTuple);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(n, 1u);
+  }());
+  device.join();
+}
+
+}  // namespace
+}  // namespace tallowick::serial
