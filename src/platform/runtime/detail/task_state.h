@@ -1,0 +1,57 @@
+#pragma once
+// What a task shares with its join handle and with the runtime: the abort
+// signal, the outcome and the tasks waiting to join it.
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include <asio/any_io_executor.hpp>
+#include <asio/cancellation_signal.hpp>
+
+#include "platform/runtime/detail/wait_queue.h"
+#include "platform/runtime/join_handle.h"
+
+namespace tallowick::runtime::detail {
+
+class TaskRegistry;
+
+class TaskState : public std::enable_shared_from_this<TaskState> {
+ public:
+  // `strand` runs the task; `registry` is told when it ends.
+  TaskState(asio::any_io_executor strand, TaskRegistry& registry, std::uint64_t id);
+
+  std::uint64_t id() const { return id_; }
+  // The slot the task's coroutine listens on for an abort.
+  asio::cancellation_slot abort_slot() { return abort_signal_.slot(); }
+
+  // Safe from any thread: the signal is emitted on the task's strand, where
+  // it lands while the task waits.
+  void request_abort();
+  // Called on the task's strand when its coroutine has ended.
+  void finish(const std::exception_ptr& error);
+
+  bool finished() const;
+  JoinStatus status() const;
+
+  // Starts a wait that completes (with no error) once the task has ended.
+  template <typename Handler>
+  void enqueue(Handler handler, const asio::any_io_executor& executor);
+  void drop_wait(std::uint64_t id);
+
+ private:
+  TaskRegistry& registry_;
+  std::uint64_t id_;
+  asio::cancellation_signal abort_signal_;  // emitted on the strand only
+  std::atomic<bool> abort_requested_{false};
+
+  mutable std::mutex mutex_;
+  asio::any_io_executor strand_;  // dropped when the task ends
+  bool finished_ = false;
+  JoinStatus status_ = JoinStatus::completed;
+  WaitQueue<> joiners_;
+};
+
+}  // namespace tallowick::runtime::detail
