@@ -1,0 +1,143 @@
+#include "shell/application.h"
+
+#include <gtk/gtk.h>
+
+#include "shell/app_plugin.h"
+#include "shell/bridge_token.h"
+#include "shell/event_plugin.h"
+#include "shell/queue_event_sink.h"
+#include "shell/resources_plugin.h"
+
+namespace tallowick::shell {
+namespace {
+
+constexpr std::size_t kWorkerThreads = 2;
+
+// Runs `fn` on the main thread: at once when already there.
+void on_main_thread(std::function<void()> fn) {
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(fn)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+}  // namespace
+
+Application::Application(Builder builder, AppContext context)
+    : context_(std::move(context)),
+      state_(std::move(builder.state_)),
+      factory_(std::move(builder.factory_)),
+      automation_(builder.automation_) {
+  pump_ = EventPump::create(registry_, [this](std::string_view webview, const std::string& script) {
+    evaluate(webview, script);
+  });
+  // The shell's own plugins first, then the program's, in their order.
+  plugins_.push_back(std::make_unique<EventPlugin>(registry_, pump_->queue()));
+  plugins_.push_back(std::make_unique<AppPlugin>(context_));
+  plugins_.push_back(std::make_unique<ResourcesPlugin>(resources_));
+  for (auto& plugin : builder.plugins_) plugins_.push_back(std::move(plugin));
+}
+
+Application::~Application() {
+  windows_.clear();
+  workers_.reset();  // running tasks end before the plugins and state they use
+}
+
+Expected<std::unique_ptr<Application>> Application::build(Builder builder, AppContext context) {
+  std::unique_ptr<Application> app(new Application(std::move(builder), std::move(context)));
+  if (auto started = app->start(); !started) return fail(std::move(started).error());
+  return app;
+}
+
+Expected<void> Application::start() {
+  if (!context_.authority) return fail("the application context has no command authority");
+  if (!context_.assets) return fail("the application context has no page assets");
+  if (context_.config.windows.empty()) return fail("the configuration has no window");
+  for (std::size_t i = 0; i < plugins_.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (plugins_[i]->name() == plugins_[j]->name()) {
+        return fail("plugin " + std::string(plugins_[i]->name()) + " is registered twice");
+      }
+    }
+  }
+  auto token = make_bridge_token();
+  if (!token) return fail(std::move(token).error());
+
+  workers_ = std::make_unique<WorkerPool>(kWorkerThreads);
+  plugin_context_ = std::make_unique<PluginContext>(
+      context_, pump_->queue(), AppHandle(std::make_shared<QueueEventSink>(pump_->queue())), state_,
+      resources_, [this](std::function<void()> task) { workers_->spawn(std::move(task)); },
+      [this](int status) {
+        end({status, false});
+      },
+      [this] {
+        end({0, true});
+      });
+
+  context_.assets->on_start();
+  for (auto& plugin : plugins_) {
+    if (auto ready = plugin->setup(*plugin_context_); !ready) {
+      return fail("plugin " + std::string(plugin->name()) + " failed to set up: " + ready.error());
+    }
+  }
+  router_ = std::make_unique<CallRouter>(*context_.authority, plugins_,
+                                         factory_ ? factory_(*plugin_context_) : CommandHandler{});
+
+  const auto& build = context_.config.build;
+  const std::string origin = build.use_dev_server ? build.dev_url.origin() : kLocalOrigin;
+  std::optional<AutomationInfo> automation;
+  if (automation_) {
+    automation = AutomationInfo{context_.package_info.name, context_.package_info.version,
+                                [this]() -> WebKitWebView* {
+                                  return windows_.empty() ? nullptr : windows_.front()->view();
+                                }};
+  }
+  color_scheme_ = std::make_unique<ColorSchemeFollower>();
+  web_context_ = std::make_unique<WebContext>(*context_.assets, std::move(automation));
+  replies_ = make_reply_context();
+
+  WindowHooks hooks{
+      [this](Invocation call, const CallOrigin& from) { router_->route(std::move(call), from); },
+      [this](const std::string& label) { registry_.forget_webview(label); },
+      [this](const std::string&) { window_closed(); }};
+  for (const auto& window : context_.config.windows) {
+    if (!window.create) continue;
+    const std::string url =
+        build.use_dev_server
+            ? build.dev_url.to_string()
+            : std::string(kLocalOrigin) + "/" +
+                  (window.url.starts_with('/') ? window.url.substr(1) : window.url);
+    windows_.push_back(std::make_unique<MainWindow>(
+        window, context_.default_window_icon, *web_context_, url, origin, *token, replies_, hooks));
+    ++open_windows_;
+  }
+  return {};
+}
+
+RunOutcome Application::run() {
+  if (open_windows_ > 0) gtk_main();
+  return outcome_;
+}
+
+void Application::end(RunOutcome outcome) {
+  on_main_thread([this, outcome] {
+    outcome_ = outcome;
+    gtk_main_quit();
+  });
+}
+
+void Application::evaluate(std::string_view webview, const std::string& script) {
+  for (const auto& window : windows_) {
+    if (window->label() == webview) window->evaluate(script);
+  }
+}
+
+void Application::window_closed() {
+  if (--open_windows_ == 0) gtk_main_quit();
+}
+
+}  // namespace tallowick::shell

@@ -1,0 +1,104 @@
+// The page's only way to the native side. Injected at document start into
+// the top frame of pages of the app-local origin. The shell fills in the
+// two placeholders before it injects the script.
+(() => {
+  'use strict';
+  const token = "@TOKEN@";
+  const origin = "@ORIGIN@";
+  if (window.top !== window || window.location.origin !== origin) return;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers.tallowick;
+  if (!channel) return;
+  // Kept before any page script runs, so that the page cannot swap it.
+  const post = channel.postMessage.bind(channel);
+  const parse = JSON.parse;
+  const callbacks = new Map();
+  let nextCallback = 1;
+  let nextCall = 1;
+
+  const message = (error) =>
+    typeof error === 'string' ? error : String((error && error.message) || error);
+
+  function toBytes(args) {
+    if (args instanceof ArrayBuffer) return new Uint8Array(args);
+    if (ArrayBuffer.isView(args)) {
+      return new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+    }
+    return null;
+  }
+
+  // Binary bodies travel as Base64 text: the message channel does not
+  // carry typed arrays.
+  function toBase64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }
+
+  function invoke(cmd, args = {}) {
+    if (typeof cmd !== 'string') {
+      return Promise.reject('invoke: the command name must be a string');
+    }
+    const bytes = toBytes(args);
+    const message =
+      bytes !== null
+        ? { token, id: nextCall++, cmd, bytes: toBase64(bytes) }
+        : { token, id: nextCall++, cmd, args };
+    let sent;
+    try {
+      sent = post(message);
+    } catch (error) {
+      return Promise.reject(message(error));
+    }
+    return sent.then(
+      (text) => {
+        let answer;
+        try {
+          answer = parse(text);
+        } catch (error) {
+          throw 'invoke: unreadable answer: ' + message(error);
+        }
+        if (answer.ok) return answer.value;
+        throw answer.error;
+      },
+      (error) => {
+        throw message(error);
+      },
+    );
+  }
+
+  function callback(fn, once = false) {
+    const id = nextCallback++;
+    callbacks.set(id, { fn, once });
+    return id;
+  }
+
+  function uncallback(id) {
+    callbacks.delete(id);
+  }
+
+  // Run by the shell with every waiting message: [[callbackId, value], ...].
+  function deliver(batch) {
+    for (const [id, value] of batch) {
+      const entry = callbacks.get(id);
+      if (!entry) continue;
+      if (entry.once) callbacks.delete(id);
+      try {
+        entry.fn(value);
+      } catch (error) {
+        setTimeout(() => {
+          throw error;
+        });
+      }
+    }
+  }
+
+  Object.defineProperty(window, '__TALLOWICK__', {
+    value: Object.freeze({ invoke, callback, uncallback, deliver }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();

@@ -1,0 +1,26 @@
+#pragma once
+// Reading one argument of a call, with the texts the page expects:
+// "invalid args `{key}` for command `{command}`: {reason}".
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/expected.h"
+#include "shell/invocation.h"
+
+namespace tallowick::shell {
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
+
+// The member `key` of the call's JSON object.
+Expected<const nlohmann::json*> argument(const Invocation& call, std::string_view command,
+                                         std::string_view key);
+Expected<std::string> string_argument(const Invocation& call, std::string_view command,
+                                      std::string_view key);
+Expected<std::uint64_t> uint_argument(const Invocation& call, std::string_view command,
+                                      std::string_view key);
+
+}  // namespace tallowick::shell

@@ -1,0 +1,35 @@
+#include "shell/delivery_batches.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tallowick::shell {
+namespace {
+
+// {"event":<name>,"id":<event id>,"payload":<payload>}; the payload is
+// already checked JSON text.
+std::string event_value(const std::string& event, std::uint64_t id, const std::string& payload) {
+  return R"({"event":)" + nlohmann::json(event).dump() + R"(,"id":)" + std::to_string(id) +
+         R"(,"payload":)" + payload + "}";
+}
+
+}  // namespace
+
+std::map<std::string, Batch, std::less<>> batches_for(const std::vector<Delivery>& deliveries,
+                                                      const EventRegistry& registry) {
+  std::map<std::string, Batch, std::less<>> batches;
+  for (const auto& delivery : deliveries) {
+    if (const auto* event = std::get_if<EventMessage>(&delivery)) {
+      const std::string_view only = event->only_webview ? *event->only_webview : "";
+      for (const auto& listener : registry.listeners(event->event, only)) {
+        batches[listener.webview].emplace_back(
+            listener.handler, event_value(event->event, listener.event_id, event->payload_json));
+      }
+    } else {
+      const auto& message = std::get<CallbackMessage>(delivery);
+      batches[message.webview].emplace_back(message.callback, message.value_json);
+    }
+  }
+  return batches;
+}
+
+}  // namespace tallowick::shell

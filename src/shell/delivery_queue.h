@@ -1,0 +1,57 @@
+#pragma once
+// Everything on its way to the pages: emitted events and channel messages.
+// Any thread pushes; the main thread drains, in push order.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tallowick::shell {
+
+// An event for the listeners of every web view, or of the web views with
+// the label `only_webview` when set.
+struct EventMessage {
+  std::string event;
+  std::string payload_json;
+  std::optional<std::string> only_webview;
+};
+
+// A value for one page callback (a channel message).
+struct CallbackMessage {
+  std::string webview;
+  std::uint64_t callback = 0;
+  std::string value_json;
+};
+
+using Delivery = std::variant<EventMessage, CallbackMessage>;
+
+class DeliveryQueue {
+ public:
+  // `wake` runs (on the pushing thread) whenever a push finds the queue
+  // empty: the owner then schedules one drain on its own thread.
+  explicit DeliveryQueue(std::function<void()> wake) : wake_(std::move(wake)) {}
+
+  void push(Delivery delivery);
+  // Takes at most `limit` waiting deliveries, oldest first. When some stay
+  // behind, wakes the owner again.
+  std::vector<Delivery> drain(std::size_t limit);
+
+ private:
+  std::function<void()> wake_;
+  std::mutex mutex_;
+  std::vector<Delivery> waiting_;
+};
+
+// One script that hands a batch to the page's bridge:
+// window.__TALLOWICK__.deliver([[callback, value], ...]). The values must be
+// JSON texts.
+std::string delivery_script(std::span<const std::pair<std::uint64_t, std::string>> batch);
+
+}  // namespace tallowick::shell

@@ -1,0 +1,38 @@
+#pragma once
+// The page's event subscriptions. Lives on the main thread only.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallowick::shell {
+
+// Letters, digits, '-', '/', ':' and '_'; at least one.
+bool valid_event_name(std::string_view name);
+
+struct Listener {
+  std::uint64_t event_id = 0;
+  std::string event;
+  std::string webview;        // label of the web view that listens
+  std::uint64_t handler = 0;  // the page callback that receives the events
+};
+
+class EventRegistry {
+ public:
+  // Returns the new event id (ids start at 1 and are never reused).
+  std::uint64_t listen(std::string event, std::string webview, std::uint64_t handler);
+  // False when no such subscription exists.
+  bool unlisten(std::string_view event, std::uint64_t event_id);
+  // Ends every subscription of a web view (its page went away).
+  void forget_webview(std::string_view webview);
+  // The subscriptions to `event`, oldest first; with `only_webview`, those of
+  // that web view only.
+  std::vector<Listener> listeners(std::string_view event, std::string_view only_webview = {}) const;
+
+ private:
+  std::vector<Listener> listeners_;
+  std::uint64_t next_id_ = 1;
+};
+
+}  // namespace tallowick::shell

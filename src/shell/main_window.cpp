@@ -1,0 +1,109 @@
+#include "shell/main_window.h"
+
+#include "shell/gobject_ptr.h"
+
+namespace tallowick::shell {
+namespace {
+
+void set_icon(GtkWindow* window, const Icon& icon) {
+  if (icon.width == 0 || icon.height == 0 ||
+      icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) {
+    return;
+  }
+  // The pixels are constant data of the program; the pixbuf views them.
+  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(
+      icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+      static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr));
+  gtk_window_set_icon(window, pixbuf.get());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const WindowConfig& config, const Icon& icon, const WebContext& context,
+                       const std::string& start_url, std::string local_origin, std::string token,
+                       std::shared_ptr<ReplyContext> replies, WindowHooks hooks)
+    : label_(config.label), local_origin_(std::move(local_origin)), hooks_(std::move(hooks)) {
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  bridge_ = std::make_unique<ScriptBridge>(content.get(), std::move(token), local_origin_, label_,
+                                           std::move(replies), hooks_.route,
+                                           [this] { return shows_local_page(); });
+
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
+                   content.get(), "is-controlled-by-automation", context.automation(), nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+  if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(config.width),
+                              static_cast<int>(config.height));
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_keep_below(window, config.always_on_bottom);
+  gtk_window_set_accept_focus(window, config.focusable);
+  gtk_window_set_deletable(window, config.closable);
+  if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (config.x && config.y)
+    gtk_window_move(window, static_cast<int>(*config.x), static_cast<int>(*config.y));
+  set_icon(window, icon);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  g_signal_connect(view_, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(&MainWindow::on_destroy), this);
+  // Closing the web view (a WebDriver session that ends) closes the window.
+  g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
+
+  webkit_web_view_load_uri(view_, start_url.c_str());
+  if (config.maximized) gtk_window_maximize(window);
+  if (config.fullscreen) gtk_window_fullscreen(window);
+  if (config.visible) {
+    gtk_widget_show_all(window_);
+    if (config.focus) gtk_window_present(window);
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+  }
+}
+
+MainWindow::~MainWindow() {
+  if (window_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    gtk_widget_destroy(window_);
+  }
+}
+
+bool MainWindow::shows_local_page() const {
+  if (window_ == nullptr) return false;
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (uri == nullptr) return false;
+  const auto url = Url::parse(uri);
+  return url && url->origin() == local_origin_;
+}
+
+void MainWindow::evaluate(const std::string& script) {
+  // Only the application's own page gets data from the native side.
+  if (!shows_local_page()) return;
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  if (event == WEBKIT_LOAD_COMMITTED && window->hooks_.page_changed) {
+    window->hooks_.page_changed(window->label_);
+  }
+}
+
+void MainWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  window->window_ = nullptr;
+  window->view_ = nullptr;
+  if (window->hooks_.closed) window->hooks_.closed(window->label_);
+}
+
+}  // namespace tallowick::shell

@@ -1,0 +1,54 @@
+#pragma once
+// One application window: a GTK window holding one web view with the IPC
+// bridge, made from the window's configuration.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/app_context.h"
+#include "shell/script_bridge.h"
+#include "shell/url.h"
+#include "shell/web_context.h"
+
+namespace tallowick::shell {
+
+struct WindowHooks {
+  ScriptBridge::Route route;
+  std::function<void(const std::string& label)> page_changed;  // a new page committed
+  std::function<void(const std::string& label)> closed;        // the window is gone
+};
+
+class MainWindow {
+ public:
+  // `start_url` is the page to load; `local_origin` the origin whose pages
+  // get the bridge and count as the application's own.
+  MainWindow(const WindowConfig& config, const Icon& icon, const WebContext& context,
+             const std::string& start_url, std::string local_origin, std::string token,
+             std::shared_ptr<ReplyContext> replies, WindowHooks hooks);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  const std::string& label() const { return label_; }
+  WebKitWebView* view() const { return view_; }
+  // True while the web view shows a page of the app-local origin.
+  bool shows_local_page() const;
+  void evaluate(const std::string& script);
+
+ private:
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+
+  std::string label_;
+  std::string local_origin_;
+  WindowHooks hooks_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::unique_ptr<ScriptBridge> bridge_;
+};
+
+}  // namespace tallowick::shell

@@ -1,0 +1,20 @@
+#pragma once
+// The built-in resources plugin: close, which lets go of a native object
+// that the page holds by resource id.
+
+#include "shell/plugin.h"
+#include "shell/resource_table.h"
+
+namespace tallowick::shell {
+
+class ResourcesPlugin final : public Plugin {
+ public:
+  explicit ResourcesPlugin(ResourceTable& resources) : resources_(resources) {}
+  std::string_view name() const override { return "resources"; }
+  bool handle(std::string_view command, Invocation& call) override;
+
+ private:
+  ResourceTable& resources_;
+};
+
+}  // namespace tallowick::shell

@@ -1,0 +1,47 @@
+#pragma once
+// The IPC bridge of one web view: the injected bridge script and the script
+// message handler "tallowick" that receives its calls and replies to them.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <webkit2/webkit2.h>
+
+#include "shell/command_authority.h"
+#include "shell/invocation.h"
+
+namespace tallowick::shell {
+
+// One JavaScript context for building every reply value of the run.
+class ReplyContext;
+std::shared_ptr<ReplyContext> make_reply_context();
+
+class ScriptBridge {
+ public:
+  using Route = std::function<void(Invocation, const CallOrigin&)>;
+  using PageIsLocal = std::function<bool()>;
+
+  // `local_origin` is the only origin that gets the bridge script ("tallowick://localhost").
+  ScriptBridge(WebKitUserContentManager* manager, std::string token,
+               const std::string& local_origin, std::string webview_label,
+               std::shared_ptr<ReplyContext> replies, Route route, PageIsLocal page_is_local);
+  ~ScriptBridge();
+  ScriptBridge(const ScriptBridge&) = delete;
+  ScriptBridge& operator=(const ScriptBridge&) = delete;
+
+ private:
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  void receive(JSCValue* value, WebKitScriptMessageReply* reply);
+
+  WebKitUserContentManager* manager_;
+  std::string token_;
+  std::string label_;
+  std::shared_ptr<ReplyContext> replies_;
+  Route route_;
+  PageIsLocal page_is_local_;
+  gulong handler_id_ = 0;
+};
+
+}  // namespace tallowick::shell

@@ -1,0 +1,320 @@
+#!/usr/bin/env python3
+"""Drives the shell's fixture program through WebKitWebDriver (W3C WebDriver
+over HTTP) and checks what the page can do: the embedded page loads from the
+app-local origin, calls make a round trip, events and channel messages arrive
+in order, and a frame inside the page is refused.
+
+Run under a display (xvfb-run); usage:
+  webdriver_test.py --app <fixture program> [--screenshot <png>]
+"""
+import argparse
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+LIVENESS = 60  # seconds; generous, only to stop a hung run
+
+
+class WebDriver:
+    def __init__(self, port):
+        self.base = f"http://127.0.0.1:{port}"
+        self.session = None
+
+    def call(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=LIVENESS) as response:
+                return json.load(response)["value"]
+        except urllib.error.HTTPError as error:
+            raise RuntimeError(f"{method} {path}: {error.read().decode()}") from None
+
+    def start(self, app):
+        caps = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": app, "args": ["--automation"]}}}}
+        self.session = self.call("POST", "/session", caps)["sessionId"]
+
+    def run(self, script, *args):
+        return self.call("POST", f"/session/{self.session}/execute/sync",
+                         {"script": script, "args": list(args)})
+
+    def run_async(self, script, *args):
+        return self.call("POST", f"/session/{self.session}/execute/async",
+                         {"script": script, "args": list(args)})
+
+    def wait_for(self, script, what, *args):
+        deadline = time.monotonic() + LIVENESS
+        while time.monotonic() < deadline:
+            value = self.run(script, *args)
+            if value:
+                return value
+            # Wait for the page's next frame, not a fixed time.
+            self.run_async("requestAnimationFrame(() => arguments[arguments.length - 1]())")
+        raise AssertionError(f"timed out waiting for {what}")
+
+    def end(self):
+        if self.session:
+            try:
+                self.call("DELETE", f"/session/{self.session}")
+            except Exception:  # the program may already be gone
+                pass
+
+
+# invoke() inside the page; answers {"ok": value} or {"error": text}.
+INVOKE = """
+const done = arguments[arguments.length - 1];
+window.__TALLOWICK__.invoke(arguments[0], arguments[1]).then(
+  (value) => done({ok: value === undefined ? '__undefined__' : value}),
+  (error) => done({error: typeof error === 'string' ? error : 'not a string: ' + String(error)}));
+"""
+INVOKE_BYTES = """
+const done = arguments[arguments.length - 1];
+window.__TALLOWICK__.invoke(arguments[0], new Uint8Array(arguments[1])).then(
+  (value) => done({ok: value}), (error) => done({error: String(error)}));
+"""
+
+failures = []
+
+
+def check(name, got, expected):
+    if got == expected:
+        print(f"ok   {name}")
+    else:
+        print(f"FAIL {name}: got {got!r}, expected {expected!r}")
+        failures.append(name)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for_driver(driver, process):
+    deadline = time.monotonic() + LIVENESS
+    while time.monotonic() < deadline:
+        if process.poll() is not None:
+            raise RuntimeError("WebKitWebDriver ended")
+        try:
+            driver.call("GET", "/status")
+            return
+        except (urllib.error.URLError, ConnectionError, RuntimeError):
+            time.sleep(0.05)
+    raise RuntimeError("WebKitWebDriver did not start")
+
+
+def test_page(d):
+    d.wait_for("return window.__fixture && window.__fixture.listening", "the page's subscription")
+    check("origin", d.run("return location.origin"), "tallowick://localhost")
+    check("document", d.run("return [document.title, document.querySelector('h1').textContent]"),
+          ["Tallowick", "Tallowick test page"])
+    check("stylesheet applied",
+          d.run("return getComputedStyle(document.querySelector('h1')).color"), "rgb(34, 197, 94)")
+    check("bridge object is frozen and fixed", d.run("""
+        const d = Object.getOwnPropertyDescriptor(window, '__TALLOWICK__');
+        return [d.writable, d.configurable, Object.isFrozen(d.value),
+                Object.keys(d.value).sort().join(',')];"""),
+          [False, False, True, "callback,deliver,invoke,uncallback"])
+    check("an unknown path serves the document",
+          d.run_async("fetch('/no/such/page').then(r => r.text()).then(t => "
+                      "arguments[0](t.includes('<div id=\"root\">')))"), True)
+    check("the page follows the desktop's dark preference",
+          d.run("return matchMedia('(prefers-color-scheme: dark)').matches"), True)
+    check("module script served as JavaScript",
+          d.run_async("fetch(document.querySelector('script').src).then(r => "
+                      "arguments[0](r.headers.get('content-type')))"), "text/javascript")
+
+
+def test_calls(d):
+    check("echo round trip", d.run_async(INVOKE, "echo", {"a": 1, "s": "\u00e9\"</script>"}),
+          {"ok": {"a": 1, "s": "\u00e9\"</script>"}})
+    check("bytes payload", d.run_async(INVOKE_BYTES, "echo", [0, 1, 128, 255]),
+          {"ok": [0, 1, 128, 255]})
+    check("failure text", d.run_async(INVOKE, "fail", {}), {"error": "Not connected"})
+    check("unknown command", d.run_async(INVOKE, "Echo", {}), {"error": "Command Echo not found"})
+    check("app version", d.run_async(INVOKE, "plugin:app|version", {}), {"ok": "1.1.1"})
+    check("app identifier", d.run_async(INVOKE, "plugin:app|identifier", {}),
+          {"ok": "com.quorvane.tallowick"})
+    check("granted but not implemented", d.run_async(INVOKE, "plugin:app|bundle_type", {}),
+          {"error": "Command plugin:app|bundle_type not found"})
+    check("arguments must be an object", d.run_async(INVOKE, "echo", [1, 2]),
+          {"error": "invalid call: the arguments must be an object or bytes"})
+    check("bad event name", d.run_async(INVOKE, "plugin:event|emit", {"event": "a b"}),
+          {"error": "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."})
+
+
+def test_events(d):
+    count = 2000
+    check("emit from a worker", d.run_async(INVOKE, "emit_events", {"count": count}),
+          {"ok": None})
+    d.wait_for(f"return window.__fixture.events.length >= {count}", "the events")
+    check("events in emit order, once each",
+          d.run("return window.__fixture.events.map(e => e.n)"), list(range(count)))
+    check("page emit reaches its own listener", d.run_async("""
+        const done = arguments[arguments.length - 1];
+        const t = window.__TALLOWICK__;
+        const handler = t.callback((m) => done(m.payload));
+        t.invoke('plugin:event|listen', {event: 'page/own:event_1', target: {kind: 'Any'}, handler})
+         .then(() => t.invoke('plugin:event|emit', {event: 'page/own:event_1', payload: [1, 'x']}));
+        """), [1, "x"])
+
+
+def test_channel(d):
+    check("channel messages in send order", d.run_async("""
+        const done = arguments[arguments.length - 1];
+        const t = window.__TALLOWICK__;
+        const got = [];
+        const id = t.callback((m) => got.push(m.n));
+        t.invoke('channel_burst', {onEvent: '__CHANNEL__:' + id, count: 300})
+         .then(() => requestAnimationFrame(() => done(got)), (e) => done(e));
+        """), list(range(300)))
+
+
+def test_frames(d):
+    # A sandboxed frame (its own origin, no reach into the page) and a
+    # same-origin frame both see the message handler; neither gets the
+    # bridge or its token, so the shell refuses their calls.
+    result = d.run_async("""
+        const done = arguments[arguments.length - 1];
+        const probe = `<script>
+          const h = window.webkit.messageHandlers.tallowick;
+          h.postMessage({token: 'guess', id: 1, cmd: 'echo', args: {}}).then(
+            (answer) => parent.postMessage({bridge: typeof window.__TALLOWICK__, answer}, '*'),
+            (error) => parent.postMessage({bridge: typeof window.__TALLOWICK__, error: String(error)}, '*'));
+        <\\/script>`;
+        const results = [];
+        window.addEventListener('message', (e) => {
+          results.push(e.data);
+          if (results.length === 2) done(results);
+        });
+        for (const sandbox of [true, false]) {
+          const frame = document.createElement('iframe');
+          if (sandbox) frame.setAttribute('sandbox', 'allow-scripts');
+          frame.srcdoc = probe;
+          document.body.append(frame);
+        }
+        """)
+    refused = {"ok": False, "error": "call refused: it did not come from the application page"}
+    check("frames get no bridge", [r.get("bridge") for r in result], ["undefined", "undefined"])
+    check("frames are refused", [json.loads(r.get("answer", "null")) for r in result],
+          [refused, refused])
+    check("call without token refused", d.run_async("""
+        window.webkit.messageHandlers.tallowick.postMessage({id: 1, cmd: 'echo'})
+          .then((a) => arguments[0](JSON.parse(a)));"""), refused)
+
+
+def test_download(d, folder):
+    # The page's CSV export, twice: a link with a download name, clicked.
+    def export_and_wait(expected):
+        d.run("""
+            const a = document.createElement('a');
+            a.href = URL.createObjectURL(new Blob(['Timestamp,Direction,Message\\n'], {type: 'text/csv'}));
+            a.download = '../outside/modbus-log.csv';
+            document.body.append(a);
+            a.click();
+            a.remove();""")
+        deadline = time.monotonic() + LIVENESS
+        while time.monotonic() < deadline and sorted(os.listdir(folder)) != expected:
+            time.sleep(0.05)
+        return sorted(os.listdir(folder))
+
+    check("download saved in the download folder under its base name",
+          export_and_wait(["modbus-log.csv"]), ["modbus-log.csv"])
+    check("a second download does not overwrite the first",
+          export_and_wait(["modbus-log (1).csv", "modbus-log.csv"]),
+          ["modbus-log (1).csv", "modbus-log.csv"])
+    with open(os.path.join(folder, "modbus-log.csv")) as f:
+        check("download content", f.read(), "Timestamp,Direction,Message\n")
+
+
+def test_clipboard(d):
+    check("clipboard write", d.run_async("""
+        const done = arguments[arguments.length - 1];
+        navigator.clipboard.writeText('01 03 00 00').then(() => done('written'), (e) => done(String(e)));
+        """), "written")
+    deadline = time.monotonic() + LIVENESS
+    text = None
+    while time.monotonic() < deadline:
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                                text=True, timeout=LIVENESS)
+        text = result.stdout
+        if text == "01 03 00 00":
+            break
+        time.sleep(0.05)
+    check("clipboard holds the text", text, "01 03 00 00")
+
+
+def screenshot(d, path):
+    d.run("document.querySelectorAll('iframe').forEach(f => f.remove())")
+    d.run_async("""const done = arguments[arguments.length - 1];
+                   requestAnimationFrame(() => requestAnimationFrame(() => done()));""")
+    png = base64.b64decode(d.call("GET", f"/session/{d.session}/screenshot"))
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+    print(f"screenshot: {path}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--screenshot")
+    options = parser.parse_args()
+
+    # A home of its own, so that downloads land in a folder the test reads.
+    home = tempfile.mkdtemp(prefix="tallowick-shell-test-")
+    downloads = os.path.join(home, "Downloads")
+    os.makedirs(os.path.join(home, ".config"))
+    os.makedirs(downloads)
+    with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as f:
+        f.write(f'XDG_DOWNLOAD_DIR="{downloads}"\n')
+    # The desktop prefers dark: a settings key file in that home.
+    settings = os.path.join(home, ".config", "glib-2.0", "settings")
+    os.makedirs(settings)
+    with open(os.path.join(settings, "keyfile"), "w") as f:
+        f.write("[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), GSETTINGS_BACKEND="keyfile")
+
+    port = free_port()
+    driver_process = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    d = WebDriver(port)
+    try:
+        wait_for_driver(d, driver_process)
+        d.start(os.path.abspath(options.app))
+        rect = d.call("GET", f"/session/{d.session}/window/rect")
+        check("window size", [rect["width"], rect["height"]], [960, 640])
+        test_page(d)
+        test_calls(d)
+        test_events(d)
+        test_channel(d)
+        test_frames(d)
+        test_download(d, downloads)
+        if shutil.which("xclip"):
+            test_clipboard(d)
+        if options.screenshot:
+            screenshot(d, options.screenshot)
+    finally:
+        d.end()
+        driver_process.terminate()
+        driver_process.wait(timeout=LIVENESS)
+        shutil.rmtree(home, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} check(s) failed: {', '.join(failures)}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,26 @@
+#pragma once
+// A Reply whose answers the test can read.
+
+#include <memory>
+#include <vector>
+
+#include "shell/invocation.h"
+
+namespace tallowick::shell::testing {
+
+struct Answers {
+  std::vector<Answer> all;
+  const Answer& only() const { return all.at(0); }
+};
+
+inline Reply recording_reply(const std::shared_ptr<Answers>& answers) {
+  return Reply([answers](Answer a) { answers->all.push_back(std::move(a)); });
+}
+
+inline Invocation call(std::string command, Payload args, const std::shared_ptr<Answers>& answers,
+                       std::string window = "main") {
+  return Invocation{std::move(command), std::move(args), std::move(window),
+                    recording_reply(answers)};
+}
+
+}  // namespace tallowick::shell::testing

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "shell/call_args.h"
+#include "shell/managed_state.h"
+#include "shell/semver.h"
+#include "shell/url.h"
+
+namespace tallowick::shell {
+namespace {
+
+TEST(Url, ParsesAbsoluteAddresses) {
+  auto dev = Url::parse("http://localhost:1420/");
+  ASSERT_TRUE(dev);
+  EXPECT_EQ(dev->origin(), "http://localhost:1420");
+  EXPECT_EQ(dev->path, "/");
+  auto local = Url::parse("tallowick://LocalHost/index.html?x=1#y");
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->origin(), "tallowick://localhost");
+  EXPECT_EQ(local->path, "/index.html");
+  EXPECT_EQ(Url::parse("https://h.example")->path, "/");
+  for (const char* bad : {"localhost:1420", "http://", "http://:80/", "http://h:99999/",
+                          "http://user@h/", "1ttp://h/", "about:blank"}) {
+    EXPECT_FALSE(Url::parse(bad)) << bad;
+  }
+}
+
+TEST(SemVer, ParsesAndPrints) {
+  auto v = SemVer::parse("1.1.1");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(*v, (SemVer{1, 1, 1, "", ""}));
+  EXPECT_EQ(SemVer::parse("2.0.10-rc.1+b5")->to_string(), "2.0.10-rc.1+b5");
+  for (const char* bad :
+       {"", "1", "1.1", "1.1.1.1", "01.1.1", "1.x.1", "1.1.1-", "1.1.1+", "1.1.-1", "1.1.1-a..b"}) {
+    EXPECT_FALSE(SemVer::parse(bad)) << bad;
+  }
+}
+
+TEST(ManagedState, OneValuePerTypeAtAStableAddress) {
+  ManagedState state;
+  EXPECT_TRUE(state.manage(5));
+  int* first = state.get<int>();
+  EXPECT_FALSE(state.manage(6));
+  EXPECT_TRUE(state.manage(std::string("x")));
+  EXPECT_EQ(state.get<int>(), first);
+  EXPECT_EQ(*state.get<int>(), 5);
+  EXPECT_EQ(state.get<double>(), nullptr);
+}
+
+}  // namespace
+}  // namespace tallowick::shell
