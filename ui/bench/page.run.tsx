@@ -1,0 +1,204 @@
+// Page throughput: "serial-data" events of 64 bytes pushed through the real
+// bridge module into the mounted App (jsdom), as fast as a shell double can
+// deliver them, one delivery of BATCH messages per main-loop turn.
+import { createRoot } from 'react-dom/client';
+import { it } from 'vitest';
+import App from '../src/App';
+
+const BATCH = Number(process.env.BENCH_BATCH ?? 100);
+const EVENTS = Number(process.env.BENCH_EVENTS ?? 10_000);
+const FILL_TO = Number(process.env.BENCH_FILL ?? 110_000); // past 100,000 entries, so the log's bounds are in force
+const CHUNK_BYTES = 64;
+const WARMUP = 3_000;
+
+type Callback = (arg: unknown) => void;
+
+function installShell() {
+  const callbacks = new Map<number, Callback>();
+  const listeners = new Map<string, { handler: number; eventId: number }>();
+  let nextId = 1;
+  const shell = {
+    invoke(cmd: string, args: any) {
+      switch (cmd) {
+        case 'list_available_ports':
+          return Promise.resolve([
+            { port_name: 'COM3', port_type: 'USB', product: null, manufacturer: null, serial_number: null },
+          ]);
+        case 'plugin:event|listen': {
+          const eventId = nextId++;
+          listeners.set(args.event, { handler: args.handler, eventId });
+          return Promise.resolve(eventId);
+        }
+        default:
+          return Promise.resolve(null);
+      }
+    },
+    callback(fn: Callback) {
+      const id = nextId++;
+      callbacks.set(id, fn);
+      return id;
+    },
+    uncallback(id: number) {
+      callbacks.delete(id);
+    },
+    deliver(messages: [number, unknown][]) {
+      for (const [id, value] of messages) callbacks.get(id)?.(value);
+    },
+  };
+  Object.defineProperty(window, '__TALLOWICK__', { value: Object.freeze(shell), configurable: true });
+  return { shell, listeners };
+}
+
+const tail = Array.from({ length: CHUNK_BYTES - 4 }, (_, i) => ((i * 37) & 0xff).toString(16).toUpperCase().padStart(2, '0')).join(' ');
+
+/** A 64-byte chunk whose first four bytes carry its number. */
+function chunkHex(n: number): string {
+  const head = [n >>> 24, (n >>> 16) & 0xff, (n >>> 8) & 0xff, n & 0xff]
+    .map((b) => b.toString(16).toUpperCase().padStart(2, '0'))
+    .join(' ');
+  return `${head} ${tail}`;
+}
+
+function numberOf(hex: string): number {
+  return Number.parseInt(hex.slice(0, 11).replace(/ /g, ''), 16);
+}
+
+let body: Element | null = null;
+/** The log view's scrolling body (looked up once; React keeps the element). */
+function logBody(): Element | null {
+  if (!body?.isConnected) body = document.querySelector('.log-line')?.parentElement ?? null;
+  return body;
+}
+
+function newestMessages(): string[] {
+  return [...(logBody()?.children ?? [])].slice(-3).map((line) => line.textContent ?? '');
+}
+
+const turn = () => new Promise<void>((resolve) => setImmediate(resolve));
+
+async function until(check: () => boolean, what: string) {
+  for (let i = 0; i < 100_000; i += 1) {
+    if (check()) return;
+    await turn();
+  }
+  throw new Error('Timed out waiting for ' + what);
+}
+
+function button(text: string): HTMLButtonElement | undefined {
+  return [...document.querySelectorAll('button')].find((b) => b.textContent === text) as HTMLButtonElement | undefined;
+}
+
+/** Exports the whole log through the page's own CSV export and returns its text. */
+async function exportLog(): Promise<string> {
+  let blob: Blob | undefined;
+  URL.createObjectURL = (b: Blob) => {
+    blob = b;
+    return 'blob:bench';
+  };
+  URL.revokeObjectURL = () => {};
+  HTMLAnchorElement.prototype.click = () => {};
+  await until(() => !!button('Export'), 'the Export button');
+  button('Export')!.click();
+  await until(() => !!button('Export to CSV'), 'the export menu');
+  button('Export to CSV')!.click();
+  await until(() => !!blob, 'the CSV file');
+  return blob!.text();
+}
+
+function rxNumbers(csv: string): number[] {
+  return csv
+    .split('\n')
+    .filter((line) => line.includes(',RX,"'))
+    .map((line) => numberOf(line.slice(line.indexOf('"') + 1)));
+}
+
+/** Entries missing from a run that should hold first..last contiguously. */
+function lostBetween(numbers: number[], first: number, last: number): number {
+  let lost = last - first + 1 - numbers.length;
+  for (let i = 0; i < numbers.length; i += 1) if (numbers[i] !== first + i) return Math.max(lost, 1);
+  return lost;
+}
+
+/** Mounts a fresh App, connects it, and answers a feeder for its session. */
+async function openSession(shell: ReturnType<typeof installShell>) {
+  const container = document.createElement('div');
+  document.body.append(container);
+  const root = createRoot(container);
+  root.render(<App />);
+  await until(() => (document.querySelector('#port') as HTMLSelectElement | null)?.value === 'COM3', 'the port list');
+  button('Connect')!.click();
+  await until(() => !!button('Disconnect'), 'the session');
+  const data = shell.listeners.get('serial-data')!;
+
+  const state = { sent: 0, viewUpdates: 0 }; // view updates: how often new lines showed during a feed
+  let shownNewest: string | null | undefined;
+  /** Feeds `count` events, BATCH per turn; answers the time taken in ms. */
+  const feed = async (count: number) => {
+    const start = performance.now();
+    for (let done = 0; done < count; done += BATCH) {
+      const messages: [number, unknown][] = [];
+      for (let i = 0; i < Math.min(BATCH, count - done); i += 1) {
+        const payload = { hex: chunkHex(state.sent), bytes: [], timestamp: Date.now() };
+        messages.push([data.handler, { event: 'serial-data', id: data.eventId, payload }]);
+        state.sent += 1;
+      }
+      shell.shell.deliver(messages);
+      await turn(); // the shell's next main-loop turn
+      const newest = logBody()?.lastElementChild?.textContent;
+      if (newest !== shownNewest) {
+        shownNewest = newest;
+        state.viewUpdates += 1;
+      }
+    }
+    // Handled means shown: wait until the log view shows the last chunk.
+    const last = chunkHex(state.sent - 1);
+    await until(() => newestMessages().some((line) => line.endsWith(last)), 'the view');
+    return performance.now() - start;
+  };
+  const close = () => {
+    root.unmount();
+    container.remove();
+  };
+  return { feed, state, close };
+}
+
+it('page throughput', async () => {
+  try {
+    const shell = installShell();
+    // Warm-up on a first page instance, so that both measured ends run warm code.
+    const warmup = await openSession(shell);
+    await warmup.feed(WARMUP);
+    warmup.close();
+
+    const { feed, state, close } = await openSession(shell);
+    const firstMs = await feed(1_000);
+    const restMs = await feed(EVENTS - 1_000);
+    const eventsPerSecond = EVENTS / ((firstMs + restMs) / 1000);
+    const firstRun = rxNumbers(await exportLog());
+    let lost = lostBetween(firstRun, 0, EVENTS - 1);
+
+    await feed(FILL_TO - 1_000 - EVENTS);
+    const lastMs = await feed(1_000);
+    const kept = rxNumbers(await exportLog());
+    lost += lostBetween(kept, state.sent - kept.length, state.sent - 1);
+
+    (globalThis as { gc?: () => void }).gc?.();
+    const heapMb = process.memoryUsage().heapUsed / 2 ** 20;
+
+    const mode = process.env.NODE_ENV === 'production' ? 'production' : 'development';
+    console.log(`React build: ${mode}; ${BATCH} events per delivery; ${CHUNK_BYTES}-byte chunks; ${WARMUP} warm-up events first`);
+    console.log(`first ${EVENTS} events: ${eventsPerSecond.toFixed(0)} events/s, ${firstRun.length} rx entries kept`);
+    console.log(`after ${state.sent} events: ${kept.length} rx entries kept (log bounds: 100,000 entries, 16M characters)`);
+    console.log(`log view updated ${state.viewUpdates} times while ${state.sent} events came in ${state.sent / BATCH} deliveries`);
+    console.log(`heap used: ${heapMb.toFixed(1)} MiB`);
+    console.log(
+      `RESULT page events_per_s=${Math.round(eventsPerSecond)} lost=${lost} ` +
+        `us_per_event_first_1k=${Math.round(firstMs)} us_per_event_last_1k=${Math.round(lastMs)} ` +
+        `heap_mb=${Math.round(heapMb)}`,
+    );
+    close();
+  } catch (error) {
+    console.error('page benchmark failed:', error);
+    throw error;
+  }
+});

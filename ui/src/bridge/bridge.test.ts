@@ -1,0 +1,110 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { Channel, invoke, listen } from './index';
+
+type Posted = { cmd: string; args: unknown };
+
+/** A stand-in for the shell's injected bridge object. */
+function installShell(answer: (cmd: string, args: any) => unknown) {
+  const callbacks = new Map<number, (arg: unknown) => void>();
+  const posted: Posted[] = [];
+  let nextId = 1;
+  const shell = {
+    invoke(cmd: string, args?: unknown) {
+      posted.push({ cmd, args });
+      try {
+        return Promise.resolve(answer(cmd, args));
+      } catch (reason) {
+        return Promise.reject(reason);
+      }
+    },
+    callback(fn: (arg: unknown) => void) {
+      const id = nextId++;
+      callbacks.set(id, fn);
+      return id;
+    },
+    uncallback(id: number) {
+      callbacks.delete(id);
+    },
+    deliver(messages: [number, unknown][]) {
+      for (const [id, value] of messages) callbacks.get(id)?.(value);
+    },
+  };
+  Object.defineProperty(window, '__TALLOWICK__', { value: Object.freeze(shell), configurable: true });
+  return { shell, posted, callbacks };
+}
+
+afterEach(() => {
+  delete (window as any).__TALLOWICK__;
+});
+
+describe('bridge', () => {
+  it('answers the JSON value, sends an empty object by default and rejects with the plain text', async () => {
+    const { posted } = installShell((cmd) => {
+      if (cmd === 'send') throw 'Not connected';
+      return cmd === 'list_available_ports' ? [{ port_name: 'COM3' }] : null;
+    });
+    await expect(invoke('list_available_ports')).resolves.toEqual([{ port_name: 'COM3' }]);
+    await expect(invoke('disconnect')).resolves.toBeNull();
+    await expect(invoke('send', { data: 'x', format: 'ascii' })).rejects.toBe('Not connected');
+    expect(posted).toEqual([
+      { cmd: 'list_available_ports', args: {} },
+      { cmd: 'disconnect', args: {} },
+      { cmd: 'send', args: { data: 'x', format: 'ascii' } },
+    ]);
+  });
+
+  it('rejects with a clear message outside the application window', async () => {
+    const call = invoke('list_available_ports');
+    await expect(call).rejects.toMatch(/not available/);
+    await expect(listen('serial-data', () => {})).rejects.toMatch(/not available/);
+  });
+
+  it('subscribes, delivers events, and unsubscribes at once', async () => {
+    const { shell, posted, callbacks } = installShell((cmd) => (cmd === 'plugin:event|listen' ? 7 : null));
+    const seen: unknown[] = [];
+    const unlisten = await listen<{ hex: string }>('serial-data', (e) => seen.push(e.payload.hex));
+    const request = posted[0] as { cmd: string; args: { handler: number } };
+    expect(request).toEqual({
+      cmd: 'plugin:event|listen',
+      args: { event: 'serial-data', target: { kind: 'Any' }, handler: request.args.handler },
+    });
+    const handler = request.args.handler;
+    shell.deliver([
+      [handler, { event: 'serial-data', id: 7, payload: { hex: '01' } }],
+      [999, 'unknown id is skipped'],
+      [handler, { event: 'serial-data', id: 7, payload: { hex: '02' } }],
+    ]);
+    expect(seen).toEqual(['01', '02']);
+
+    unlisten();
+    unlisten();
+    expect(callbacks.has(handler)).toBe(false);
+    shell.deliver([[handler, { event: 'serial-data', id: 7, payload: { hex: '03' } }]]);
+    expect(seen).toEqual(['01', '02']);
+    expect(posted.filter((p) => p.cmd === 'plugin:event|unlisten')).toEqual([
+      { cmd: 'plugin:event|unlisten', args: { event: 'serial-data', eventId: 7 } },
+    ]);
+  });
+
+  it('drops the handler when the subscription is refused', async () => {
+    const { callbacks } = installShell(() => {
+      throw 'Command plugin:event|listen not allowed by ACL';
+    });
+    await expect(listen('serial-data', () => {})).rejects.toBe('Command plugin:event|listen not allowed by ACL');
+    expect(callbacks.size).toBe(0);
+  });
+
+  it('passes a channel as its marker text and hands its messages over in order', async () => {
+    const { shell, posted } = installShell(() => null);
+    const got: unknown[] = [];
+    const channel = new Channel<{ event: string }>((m) => got.push(m.event));
+    await invoke('plugin:updater|download_and_install', { onEvent: channel, rid: 3 });
+    expect(posted[0].args).toEqual({ onEvent: `__CHANNEL__:${channel.id}`, rid: 3 });
+    shell.deliver([
+      [channel.id, { event: 'Started' }],
+      [channel.id, { event: 'Progress' }],
+      [channel.id, { event: 'Finished' }],
+    ]);
+    expect(got).toEqual(['Started', 'Progress', 'Finished']);
+  });
+});

@@ -1,0 +1,83 @@
+import { fireEvent, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { fakeBridge } from '../test/fakeBridge';
+import { port, renderApp } from '../test/harness';
+
+vi.mock('../bridge', () => import('../test/fakeBridge'));
+
+beforeEach(() => fakeBridge.reset());
+
+const optionTexts = (label: string) =>
+  within(screen.getByLabelText(label))
+    .getAllByRole('option')
+    .map((o) => o.textContent);
+
+describe('Monitor panel', () => {
+  it('offers the fixed settings with their defaults', async () => {
+    await renderApp();
+    expect(optionTexts('Baud Rate')).toEqual(['9600', '19200', '38400', '57600', '115200', '230400', '460800', '921600']);
+    expect(optionTexts('Data Bits')).toEqual(['5', '6', '7', '8']);
+    expect(optionTexts('Stop Bits')).toEqual(['1', '2']);
+    expect(optionTexts('Parity')).toEqual(['None', 'Even', 'Odd']);
+    expect(screen.getByLabelText('Baud Rate')).toHaveValue('115200');
+    expect(screen.getByLabelText('Data Bits')).toHaveValue('8');
+    expect(screen.getByLabelText('Stop Bits')).toHaveValue('1');
+    expect(screen.getByLabelText('Parity')).toHaveValue('none');
+    expect(screen.getByLabelText('Read Timeout (ms)')).toHaveValue(1000);
+    expect(screen.getByRole('button', { name: 'ASCII' })).toHaveAttribute('aria-pressed', 'true');
+  });
+
+  it('takes only timeouts from 100 to 30000 ms and shows the last taken value otherwise', async () => {
+    const { user } = await renderApp();
+    const field = screen.getByLabelText('Read Timeout (ms)');
+    fireEvent.change(field, { target: { value: '2500' } });
+    expect(field).toHaveValue(2500);
+    for (const rejected of ['', '50', '99', '30001']) {
+      fireEvent.change(field, { target: { value: rejected } });
+      expect(field).toHaveValue(2500);
+    }
+    fireEvent.change(field, { target: { value: '30000' } });
+    fireEvent.change(field, { target: { value: '100.9' } });
+    expect(field).toHaveValue(100);
+    fakeBridge.on('connect', () => null);
+    await user.click(screen.getByRole('button', { name: 'Connect' }));
+    expect(fakeBridge.callsOf('connect')[0]).toMatchObject({ config: { timeout_ms: 100 } });
+  });
+
+  it('keeps the send box usable but Send disabled while disconnected', async () => {
+    const { user } = await renderApp();
+    const box = screen.getByLabelText('Send Data');
+    expect(box).toHaveAttribute('placeholder', 'Enter text...');
+    await user.click(screen.getByRole('button', { name: 'HEX' }));
+    expect(box).toHaveAttribute('placeholder', '01 03 00 00 00 0A C5 CD');
+    await user.type(box, 'AA');
+    expect(screen.getByRole('button', { name: 'Send' })).toBeDisabled();
+    await user.type(box, '{Enter}');
+    expect(box).toHaveValue('AA');
+    expect(fakeBridge.callsOf('send')).toEqual([]);
+  });
+
+  it('sends on Enter, breaks the line on Shift+Enter, and sends nothing for an empty box', async () => {
+    const { user } = await renderApp();
+    fakeBridge.on('connect', () => null);
+    fakeBridge.on('send', () => null);
+    await user.click(screen.getByRole('button', { name: 'Connect' }));
+    const box = await screen.findByLabelText('Send Data');
+    await screen.findByRole('button', { name: 'Disconnect' });
+    await user.type(box, '{Enter}');
+    expect(box).toHaveValue('');
+    expect(fakeBridge.callsOf('send')).toEqual([]);
+    await user.type(box, 'a{Shift>}{Enter}{/Shift}b{Enter}');
+    expect(fakeBridge.callsOf('send')).toEqual([{ data: 'a\nb', format: 'ascii' }]);
+  });
+
+  it('keeps an unlisted selected port selected after a refresh and still connects to it', async () => {
+    const { user } = await renderApp([port('COM3'), port('COM4')]);
+    fakeBridge.on('list_available_ports', () => [port('COM4')]);
+    await user.click(screen.getByRole('button', { name: 'Refresh port list' }));
+    await screen.findByText('Select port...', { selector: 'option:checked' });
+    fakeBridge.on('connect', () => null);
+    await user.click(screen.getByRole('button', { name: 'Connect' }));
+    expect(fakeBridge.callsOf('connect')[0]).toMatchObject({ config: { port_name: 'COM3' } });
+  });
+});

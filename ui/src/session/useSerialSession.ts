@@ -1,0 +1,230 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { invoke, listen, type BridgeEvent, type UnlistenFn } from '../bridge';
+import { CHUNK_ROW_LIMIT } from '../traffic/rows';
+import { asciiShownForm, errorText, formatRowTime, hexShownForm } from './format';
+import type {
+  DisconnectEvent,
+  LogDirection,
+  Parity,
+  PortRecord,
+  SendFormat,
+  SerialDataEvent,
+  TrafficRow,
+} from './types';
+
+export interface SessionDeps {
+  addLog: (direction: LogDirection, message: string) => void;
+  addRow: (list: 'serial' | 'virtual', row: TrafficRow, limit: number) => void;
+}
+
+type SessionEvent = { kind: 'data'; payload: SerialDataEvent } | { kind: 'end'; payload: DisconnectEvent };
+
+/** The serial session as the page drives it: ports, form, connect, send, disconnect. */
+export function useSerialSession({ addLog, addRow }: SessionDeps) {
+  const [connected, setConnected] = useState(false);
+  const [connecting, setConnecting] = useState(false);
+  const [errorMessage, setErrorMessage] = useState<string | null>(null);
+  const [ports, setPorts] = useState<PortRecord[]>([]);
+  const [selectedPort, setSelectedPort] = useState('');
+  const [baudRate, setBaudRate] = useState(115200);
+  const [dataBits, setDataBits] = useState(8);
+  const [stopBits, setStopBits] = useState(1);
+  const [parity, setParity] = useState<Parity>('none');
+  const [timeoutMs, setTimeoutMs] = useState(1000);
+  const [sendData, setSendData] = useState('');
+  const [sendFormat, setSendFormat] = useState<SendFormat>('ascii');
+  const [lastDataTime, setLastDataTime] = useState<number | null>(null);
+
+  const serialUnlisteners = useRef<UnlistenFn[]>([]);
+  const mounted = useRef(true);
+  const connectRunning = useRef(false);
+  // Events that arrive while `connect` has not answered yet wait here, so that
+  // the log reads "Opened ..." before the session's first data.
+  const heldEvents = useRef<SessionEvent[] | null>(null);
+
+  const dropSubscriptions = useCallback(() => {
+    const unlisteners = serialUnlisteners.current;
+    serialUnlisteners.current = [];
+    unlisteners.forEach((unlisten) => unlisten());
+  }, []);
+
+  const applyEvent = useCallback(
+    (event: SessionEvent) => {
+      if (event.kind === 'data') {
+        const { hex, timestamp } = event.payload;
+        addRow('serial', { direction: 'RX', data: hex, timestamp: formatRowTime(timestamp) }, CHUNK_ROW_LIMIT);
+        addLog('rx', hex);
+        setLastDataTime(Date.now());
+      } else {
+        setConnected(false);
+        setLastDataTime(null);
+        addLog('error', 'Disconnected: ' + event.payload.reason);
+        dropSubscriptions();
+      }
+    },
+    [addLog, addRow, dropSubscriptions],
+  );
+
+  const onSessionEvent = useCallback(
+    (event: SessionEvent) => {
+      if (heldEvents.current) heldEvents.current.push(event);
+      else applyEvent(event);
+    },
+    [applyEvent],
+  );
+
+  const refreshPorts = useCallback(async (): Promise<PortRecord[]> => {
+    try {
+      const answer = await invoke<PortRecord[]>('list_available_ports');
+      setPorts(answer);
+      return answer;
+    } catch (reason) {
+      addLog('error', 'Failed to list ports: ' + errorText(reason));
+      return [];
+    }
+  }, [addLog]);
+
+  const handleConnect = useCallback(async () => {
+    if (connected || connectRunning.current) return;
+    connectRunning.current = true;
+    setConnecting(true);
+    setErrorMessage(null);
+    const config = {
+      port_name: selectedPort,
+      baud_rate: baudRate,
+      data_bits: dataBits,
+      stop_bits: stopBits,
+      parity,
+      timeout_ms: timeoutMs,
+    };
+    const held: SessionEvent[] = [];
+    heldEvents.current = held;
+    const subscriptions: UnlistenFn[] = [];
+    try {
+      // Subscribe before connecting: the native reader starts emitting as soon
+      // as the port is open, before `connect` has answered, and an event with
+      // no listener is lost. A failed connect drops the subscriptions again.
+      subscriptions.push(
+        await listen<SerialDataEvent>('serial-data', (e: BridgeEvent<SerialDataEvent>) =>
+          onSessionEvent({ kind: 'data', payload: e.payload }),
+        ),
+      );
+      subscriptions.push(
+        await listen<DisconnectEvent>('serial-disconnect', (e: BridgeEvent<DisconnectEvent>) =>
+          onSessionEvent({ kind: 'end', payload: e.payload }),
+        ),
+      );
+      await invoke('connect', { config });
+    } catch (reason) {
+      heldEvents.current = null;
+      subscriptions.forEach((unlisten) => unlisten());
+      const text = errorText(reason);
+      setErrorMessage(text);
+      addLog('error', 'Connection failed: ' + text);
+      connectRunning.current = false;
+      setConnecting(false);
+      return;
+    }
+    heldEvents.current = null;
+    if (!mounted.current) {
+      subscriptions.forEach((unlisten) => unlisten());
+      return;
+    }
+    dropSubscriptions();
+    serialUnlisteners.current = subscriptions;
+    setConnected(true);
+    setLastDataTime(null);
+    addLog('info', `Opened ${selectedPort} @ ${baudRate} baud (timeout: ${timeoutMs}ms)`);
+    held.forEach(applyEvent);
+    connectRunning.current = false;
+    setConnecting(false);
+  }, [
+    connected,
+    selectedPort,
+    baudRate,
+    dataBits,
+    stopBits,
+    parity,
+    timeoutMs,
+    addLog,
+    onSessionEvent,
+    applyEvent,
+    dropSubscriptions,
+  ]);
+
+  const handleDisconnect = useCallback(async () => {
+    try {
+      await invoke('disconnect');
+    } catch (reason) {
+      addLog('error', 'Disconnect error: ' + errorText(reason));
+    }
+    setConnected(false);
+    setLastDataTime(null);
+    dropSubscriptions();
+    addLog('info', 'Port closed');
+  }, [addLog, dropSubscriptions]);
+
+  const handleSend = useCallback(async () => {
+    if (sendData === '' || !connected) return;
+    const data = sendData;
+    const format = sendFormat;
+    try {
+      await invoke('send', { data, format });
+    } catch (reason) {
+      addLog('error', 'Send failed: ' + errorText(reason));
+      return;
+    }
+    const shown = format === 'hex' ? hexShownForm(data) : asciiShownForm(data);
+    addRow('serial', { direction: 'TX', data: shown, timestamp: formatRowTime(Date.now()) }, CHUNK_ROW_LIMIT);
+    addLog('tx', format === 'hex' ? shown : 'ASCII: ' + data);
+    // Keep anything typed while the send was on its way.
+    setSendData((current) => (current === data ? '' : current));
+  }, [sendData, sendFormat, connected, addLog, addRow]);
+
+  // A failed connect's text is shown on the status bar until it has been
+  // logged as an entry of its own.
+  useEffect(() => {
+    if (errorMessage === null) return;
+    addLog('error', errorMessage);
+    setErrorMessage(null);
+  }, [errorMessage, addLog]);
+
+  useEffect(() => {
+    mounted.current = true;
+    refreshPorts().then((list) => {
+      if (list.length > 0) setSelectedPort((current) => (current === '' ? list[0].port_name : current));
+    });
+    return () => {
+      mounted.current = false;
+      dropSubscriptions();
+    };
+  }, [refreshPorts, dropSubscriptions]);
+
+  return {
+    connected,
+    connecting,
+    errorMessage,
+    ports,
+    selectedPort,
+    setSelectedPort,
+    baudRate,
+    setBaudRate,
+    dataBits,
+    setDataBits,
+    stopBits,
+    setStopBits,
+    parity,
+    setParity,
+    timeoutMs,
+    setTimeoutMs,
+    sendData,
+    setSendData,
+    sendFormat,
+    setSendFormat,
+    lastDataTime,
+    refreshPorts,
+    handleConnect,
+    handleDisconnect,
+    handleSend,
+  };
+}

@@ -1,0 +1,95 @@
+// A stand-in for the bridge module: records every call, answers from handlers
+// set per test, and fires events at the page's listeners.
+import type { BridgeEvent, InvokeArgs, UnlistenFn } from '../bridge';
+
+type Handler = (args: InvokeArgs) => unknown;
+
+export interface Call {
+  cmd: string;
+  args: InvokeArgs;
+}
+
+class FakeBridge {
+  calls: Call[] = [];
+  private handlers = new Map<string, Handler>();
+  private listeners = new Map<string, Set<(event: BridgeEvent<unknown>) => void>>();
+  private nextEventId = 1;
+  /** Event names in the order the page subscribed / unsubscribed. */
+  subscribed: string[] = [];
+  unsubscribed: string[] = [];
+  /** Make `listen` fail for this event name. */
+  failListen = new Map<string, string>();
+
+  reset(): void {
+    this.calls = [];
+    this.handlers.clear();
+    this.listeners.clear();
+    this.subscribed = [];
+    this.unsubscribed = [];
+    this.failListen.clear();
+  }
+
+  /** Answers `cmd` with what the handler returns (a thrown value or a rejected promise fails the call). */
+  on(cmd: string, handler: Handler): void {
+    this.handlers.set(cmd, handler);
+  }
+
+  callsOf(cmd: string): InvokeArgs[] {
+    return this.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+  }
+
+  listenerCount(event: string): number {
+    return this.listeners.get(event)?.size ?? 0;
+  }
+
+  emit(event: string, payload: unknown): void {
+    for (const handler of [...(this.listeners.get(event) ?? [])]) {
+      handler({ event, id: 0, payload });
+    }
+  }
+
+  invoke<T>(cmd: string, args: InvokeArgs = {}): Promise<T> {
+    this.calls.push({ cmd, args });
+    const handler = this.handlers.get(cmd);
+    if (!handler) return Promise.reject(`Command ${cmd} not found`);
+    try {
+      return Promise.resolve(handler(args)) as Promise<T>;
+    } catch (reason) {
+      return Promise.reject(reason);
+    }
+  }
+
+  async listen<T>(event: string, handler: (event: BridgeEvent<T>) => void): Promise<UnlistenFn> {
+    const failure = this.failListen.get(event);
+    if (failure !== undefined) throw failure;
+    const set = this.listeners.get(event) ?? new Set();
+    this.listeners.set(event, set);
+    const wrapped = handler as (event: BridgeEvent<unknown>) => void;
+    set.add(wrapped);
+    this.subscribed.push(event);
+    this.nextEventId += 1;
+    let active = true;
+    return () => {
+      if (!active) return;
+      active = false;
+      set.delete(wrapped);
+      this.unsubscribed.push(event);
+    };
+  }
+}
+
+export const fakeBridge = new FakeBridge();
+
+export const invoke = <T,>(cmd: string, args?: InvokeArgs) => fakeBridge.invoke<T>(cmd, args);
+export const listen = <T,>(event: string, handler: (event: BridgeEvent<T>) => void) =>
+  fakeBridge.listen<T>(event, handler);
+
+export class Channel<T = unknown> {
+  static nextId = 1;
+  readonly id = Channel.nextId++;
+  constructor(public onmessage: (message: T) => void = () => {}) {}
+  close(): void {}
+  toString(): string {
+    return '__CHANNEL__:' + this.id;
+  }
+}

@@ -1,0 +1,208 @@
+import { memo, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { copyText } from '../clipboard';
+
+export interface Column {
+  key: string;
+  label: string;
+  width?: string;
+  align?: string;
+}
+
+type Row = object;
+
+export interface DataTableProps<T extends Row> {
+  columns: Column[];
+  data: readonly T[];
+  onRowClick?: (row: T, index: number) => void;
+  selectable?: boolean;
+  emptyMessage?: string;
+  getRowStyle?: (row: T, index: number) => CSSProperties | undefined;
+  autoScroll?: boolean;
+  renderCell?: (key: string, row: T, index: number) => ReactNode;
+}
+
+type SortDirection = 'asc' | 'desc';
+
+/** A field as text: absent or null is the empty text. */
+function fieldText(row: Row, key: string): string {
+  const value = (row as Record<string, unknown>)[key];
+  return value === undefined || value === null ? '' : String(value);
+}
+
+// Locale-aware, with digit runs compared as numbers (9 before 10).
+const collator = new Intl.Collator(undefined, { numeric: true });
+
+function alignOf(column: Column): CSSProperties['textAlign'] {
+  return column.align === 'right' || column.align === 'center' ? column.align : 'left';
+}
+
+const boxStyle: CSSProperties = {
+  flex: 1,
+  overflow: 'auto',
+  background: 'var(--card)',
+  border: '1px solid var(--border)',
+  borderRadius: 10,
+};
+
+const headerCell: CSSProperties = {
+  padding: '8px 12px',
+  fontSize: 11,
+  fontWeight: 600,
+  color: 'var(--text-muted)',
+  textTransform: 'uppercase',
+  letterSpacing: '0.05em',
+  borderBottom: '1px solid var(--border)',
+  background: 'var(--card)',
+  whiteSpace: 'nowrap',
+  userSelect: 'none',
+  cursor: 'pointer',
+  position: 'sticky',
+  top: 0,
+};
+
+const bodyCell: CSSProperties = {
+  padding: '6px 12px',
+  fontSize: 12,
+  borderBottom: '1px solid var(--border)',
+};
+
+const rowLook = (background: string, color = 'var(--text)'): CSSProperties => ({
+  background,
+  color,
+  transition: 'background 0.1s',
+});
+
+// Stripes on odd positions; hover uses the same tint; the selected row is accented.
+const rowLooks = {
+  plain: rowLook('transparent'),
+  tinted: rowLook('var(--hover-overlay)'),
+  selected: rowLook('var(--accent)', '#fff'),
+};
+
+const emptyCell: CSSProperties = {
+  textAlign: 'center',
+  padding: 48,
+  color: 'var(--text-muted)',
+  fontSize: 13,
+};
+
+function DataTableImpl<T extends Row>({
+  columns,
+  data,
+  onRowClick,
+  selectable = false,
+  emptyMessage = 'No data',
+  getRowStyle,
+  autoScroll = false,
+  renderCell,
+}: DataTableProps<T>) {
+  const [sortKey, setSortKey] = useState<string | null>(null);
+  const [sortDirection, setSortDirection] = useState<SortDirection>('asc');
+  const [selected, setSelected] = useState<number | null>(null);
+  const [hovered, setHovered] = useState<number | null>(null);
+  const boxRef = useRef<HTMLDivElement>(null);
+
+  // Style objects that stay the same from render to render, so that React
+  // leaves the rows' styles alone when only their text changes.
+  const cellStyles = useMemo(() => columns.map((column) => ({ ...bodyCell, textAlign: alignOf(column) })), [columns]);
+
+  const shown = useMemo(() => {
+    if (sortKey === null) return data;
+    const sign = sortDirection === 'asc' ? 1 : -1;
+    // Array sort is stable: equal texts keep their order in both directions.
+    return [...data].sort((a, b) => sign * collator.compare(fieldText(a, sortKey), fieldText(b, sortKey)));
+  }, [data, sortKey, sortDirection]);
+
+  useEffect(() => {
+    if (autoScroll && boxRef.current) boxRef.current.scrollTop = boxRef.current.scrollHeight;
+  }, [autoScroll, data]);
+
+  const onHeaderClick = (key: string) => {
+    if (key === sortKey) {
+      setSortDirection((d) => (d === 'asc' ? 'desc' : 'asc'));
+    } else {
+      setSortKey(key);
+      setSortDirection('asc');
+    }
+  };
+
+  return (
+    <div ref={boxRef} style={boxStyle}>
+      <table style={{ width: '100%', borderCollapse: 'collapse' }}>
+        <thead>
+          <tr>
+            {columns.map((column) => {
+              const active = column.key === sortKey;
+              return (
+                <th
+                  key={column.key}
+                  scope="col"
+                  aria-sort={active ? (sortDirection === 'asc' ? 'ascending' : 'descending') : undefined}
+                  onClick={() => onHeaderClick(column.key)}
+                  style={{ ...headerCell, width: column.width, textAlign: alignOf(column) }}
+                >
+                  {column.label}
+                  {active && (
+                    <span aria-hidden="true" style={{ fontSize: 9, color: 'var(--accent)', marginLeft: 4 }}>
+                      {sortDirection === 'asc' ? '▲' : '▼'}
+                    </span>
+                  )}
+                </th>
+              );
+            })}
+          </tr>
+        </thead>
+        <tbody className="mono">
+          {shown.length === 0 ? (
+            <tr>
+              <td colSpan={columns.length} style={emptyCell}>
+                {emptyMessage}
+              </td>
+            </tr>
+          ) : (
+            shown.map((row, index) => {
+              const isSelected = selectable && selected === index;
+              const extra = getRowStyle?.(row, index);
+              let style = isSelected
+                ? rowLooks.selected
+                : hovered === index || index % 2 === 1
+                  ? rowLooks.tinted
+                  : rowLooks.plain;
+              if (selectable) style = { ...style, cursor: 'default' };
+              if (extra) style = { ...style, ...extra };
+              return (
+                <tr
+                  key={index}
+                  style={style}
+                  aria-selected={selectable ? isSelected : undefined}
+                  onMouseEnter={() => setHovered(index)}
+                  onMouseLeave={() => setHovered((h) => (h === index ? null : h))}
+                  onClick={() => {
+                    if (selectable) setSelected(index);
+                    onRowClick?.(row, index);
+                  }}
+                >
+                  {columns.map((column, c) => (
+                    <td
+                      key={column.key}
+                      title="Double-click to copy"
+                      style={cellStyles[c]}
+                      onDoubleClick={() => {
+                        copyText(fieldText(row, column.key)).catch(() => {});
+                      }}
+                    >
+                      {renderCell ? renderCell(column.key, row, index) : fieldText(row, column.key)}
+                    </td>
+                  ))}
+                </tr>
+              );
+            })
+          )}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+/** A sortable table of records; double-click copies a cell's text. */
+export const DataTable = memo(DataTableImpl) as typeof DataTableImpl;
