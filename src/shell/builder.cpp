@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,9 +16,18 @@
 namespace tallowick::shell {
 namespace {
 
+// The executable's path as it is at start. After an update has been renamed
+// over the file, /proc/self/exe names the old, deleted program, so a restart
+// must go by the path and not by the link.
+std::string executable_path() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("/proc/self/exe") : path.string();
+}
+
 // Starts the program anew in place of this process, with the same
 // arguments. Returns only when that fails.
-void restart_process() {
+void restart_process(const std::string& executable) {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::string> args;
@@ -30,7 +41,8 @@ void restart_process() {
   argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  execv("/proc/self/exe", argv.data());
+  std::fflush(nullptr);
+  execv(executable.c_str(), argv.data());
 }
 
 }  // namespace
@@ -39,6 +51,7 @@ Expected<void> Builder::run(AppContext context) && {
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("cannot open a display: GTK could not be initialised (DISPLAY or WAYLAND_DISPLAY)");
   }
+  const std::string executable = executable_path();
   RunOutcome outcome;
   {
     auto app = Application::build(std::move(*this), std::move(context));
@@ -46,7 +59,7 @@ Expected<void> Builder::run(AppContext context) && {
     outcome = (*app)->run();
   }
   if (outcome.restart) {
-    restart_process();
+    restart_process(executable);
     std::exit(1);
   }
   std::exit(outcome.status);

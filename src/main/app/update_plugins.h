@@ -1,15 +1,19 @@
 #pragma once
 // The update plugin and then the process plugin, registered in this order.
 
+#include <memory>
+
 #include "shell/builder.h"
+#include "shell/process_plugin.h"
+#include "shell/updater_plugin.h"
 
 namespace tallowick::app {
 
 inline void register_update_plugins(shell::Builder& builder) {
-  // Their place in the start-up order; they join here once they exist:
-  //   builder.plugin(std::make_unique<updater::UpdaterPlugin>());
-  //   builder.plugin(std::make_unique<process::ProcessPlugin>());
-  (void)builder;
+  // Default options: the endpoints and the public key come from the
+  // configuration's "updater" settings.
+  builder.plugin(std::make_unique<shell::UpdaterPlugin>());
+  builder.plugin(std::make_unique<shell::ProcessPlugin>());
 }
 
 }  // namespace tallowick::app

@@ -1,0 +1,82 @@
+#include "shell/process_plugin.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/call_args.h"
+
+namespace tallowick::shell {
+namespace {
+
+constexpr std::string_view kExit = "exit";
+
+std::string kind_of(const nlohmann::json& v) {
+  switch (v.type()) {
+    case nlohmann::json::value_t::boolean:
+      return "boolean";
+    case nlohmann::json::value_t::number_float:
+      return "floating point";
+    case nlohmann::json::value_t::string:
+      return "string";
+    case nlohmann::json::value_t::array:
+      return "sequence";
+    default:
+      return "map";
+  }
+}
+
+// Argument `code` of exit: a 32-bit integer, 0 when it is not given.
+Expected<int> exit_code(const Invocation& call) {
+  if (const auto* args = std::get_if<nlohmann::json>(&call.args)) {
+    if (args->is_null()) return 0;
+    if (args->is_object()) {
+      const auto it = args->find("code");
+      if (it == args->end() || it->is_null()) return 0;
+    }
+  }
+  auto value = argument(call, kExit, "code");
+  if (!value) return fail(std::move(value).error());
+  const auto& v = **value;
+  if (v.is_number_unsigned()) {
+    const auto n = v.get<std::uint64_t>();
+    if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+      return static_cast<int>(n);
+    }
+  } else if (v.is_number_integer()) {
+    const auto n = v.get<std::int64_t>();
+    if (n >= std::numeric_limits<std::int32_t>::min() &&
+        n <= std::numeric_limits<std::int32_t>::max()) {
+      return static_cast<int>(n);
+    }
+  } else {
+    return fail(
+        invalid_args("code", kExit, "invalid type: " + kind_of(v) + ", expected a 32-bit integer"));
+  }
+  return fail(invalid_args("code", kExit,
+                           "invalid value: integer `" + v.dump() + "`, expected a 32-bit integer"));
+}
+
+}  // namespace
+
+bool ProcessPlugin::handle(std::string_view command, Invocation& call) {
+  if (command == kExit) {
+    auto code = exit_code(call);
+    if (!code) {
+      call.reply.reject(std::move(code).error());
+    } else {
+      call.reply.resolve("null");
+      context_->exit(*code);
+    }
+  } else if (command == "restart") {
+    call.reply.resolve("null");
+    context_->restart();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tallowick::shell

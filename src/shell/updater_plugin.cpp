@@ -1,0 +1,164 @@
+#include "shell/updater_plugin.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/call_args.h"
+#include "shell/pending_update.h"
+#include "shell/updater/updater.h"
+
+namespace tallowick::shell {
+
+struct UpdaterPlugin::Ready {
+  updater::UpdaterSettings settings;
+  updater::TlsTrust trust;
+  // The file an update replaces, found once at start: after an install the
+  // running executable's path no longer names a file of its own.
+  Expected<std::filesystem::path> target;
+  std::string current_version;
+};
+
+namespace {
+
+std::string to_json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The pending update that argument `rid` names.
+Expected<std::shared_ptr<PendingUpdate>> pending_update(const Invocation& call,
+                                                        std::string_view command,
+                                                        const ResourceTable& resources) {
+  auto rid = uint_argument(call, command, "rid");
+  if (!rid) return fail(std::move(rid).error());
+  std::shared_ptr<PendingUpdate> found;
+  if (*rid <= std::numeric_limits<std::uint32_t>::max()) {
+    found = resources.get<PendingUpdate>(static_cast<std::uint32_t>(*rid));
+  }
+  if (!found) return fail("resource id " + std::to_string(*rid) + " is invalid");
+  return found;
+}
+
+// Forwards Started and Progress to the page; Finished is the caller's to
+// send once the update's file is verified.
+updater::ProgressCallback forward_progress(const Channel& channel) {
+  return [&channel](const updater::DownloadEvent& event) {
+    if (!std::holds_alternative<updater::DownloadFinished>(event)) {
+      channel.send(updater::download_event_json(event));
+    }
+  };
+}
+
+}  // namespace
+
+Expected<void> UpdaterPlugin::setup(const PluginContext& context) {
+  const auto* section = context.settings(name());
+  if (section == nullptr) return fail("the configuration has no settings for the updater");
+  auto settings = updater::parse_updater_settings(*section);
+  if (!settings) return fail(std::move(settings).error());
+  auto target = options_.install_target ? Expected<std::filesystem::path>(*options_.install_target)
+                                        : updater::running_executable();
+  context_ = &context;
+  ready_ =
+      std::make_shared<const Ready>(Ready{std::move(*settings), options_.trust, std::move(target),
+                                          context.context().package_info.version.to_string()});
+  return {};
+}
+
+bool UpdaterPlugin::handle(std::string_view command, Invocation& call) {
+  if (command == "check") {
+    check(call);
+  } else if (command == "download") {
+    download(call);
+  } else if (command == "install") {
+    install(call);
+  } else if (command == "download_and_install") {
+    download_and_install(call);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void UpdaterPlugin::check(Invocation& call) {
+  context_->spawn([ready = ready_, &resources = context_->resources(),
+                   reply = std::move(call.reply)]() mutable {
+    auto found = updater::check(ready->settings, ready->current_version, ready->trust);
+    if (!found) return reply.reject(std::move(found).error());
+    if (!*found) return reply.resolve("null");
+    auto pending = std::make_shared<PendingUpdate>(std::move(**found));
+    const auto rid = resources.add(pending);
+    reply.resolve(to_json_text(updater::update_metadata_json(pending->update(), rid)));
+  });
+}
+
+void UpdaterPlugin::download(Invocation& call) {
+  constexpr std::string_view kCommand = "download";
+  auto channel = context_->channel(call, kCommand, "onEvent");
+  if (!channel) return call.reply.reject(std::move(channel).error());
+  auto pending = pending_update(call, kCommand, context_->resources());
+  if (!pending) return call.reply.reject(std::move(pending).error());
+
+  context_->spawn([ready = ready_, pending = std::move(*pending), channel = std::move(*channel),
+                   reply = std::move(call.reply)]() mutable {
+    const auto& update = pending->update();
+    auto bytes = updater::download(update, forward_progress(channel), ready->trust);
+    if (!bytes) return reply.reject(std::move(bytes).error());
+    if (auto verified =
+            updater::verify_update_signature(ready->settings.pubkey, update.signature, *bytes);
+        !verified) {
+      return reply.reject(std::move(verified).error());
+    }
+    pending->keep_download(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)));
+    channel.send(updater::download_event_json(updater::DownloadFinished{}));
+    reply.resolve("null");
+  });
+}
+
+void UpdaterPlugin::install(Invocation& call) {
+  auto pending = pending_update(call, "install", context_->resources());
+  if (!pending) return call.reply.reject(std::move(pending).error());
+
+  context_->spawn(
+      [ready = ready_, pending = std::move(*pending), reply = std::move(call.reply)]() mutable {
+        if (!ready->target) return reply.reject(ready->target.error());
+        const auto bytes = pending->kept_download();
+        if (!bytes) return reply.reject("the update has not been downloaded");
+        // Checked at download already; checked again, as the bytes go in now.
+        if (auto installed = updater::install_update(pending->update(), ready->settings.pubkey,
+                                                     *bytes, *ready->target);
+            !installed) {
+          return reply.reject(std::move(installed).error());
+        }
+        pending->forget_download();
+        reply.resolve("null");
+      });
+}
+
+void UpdaterPlugin::download_and_install(Invocation& call) {
+  constexpr std::string_view kCommand = "download_and_install";
+  auto channel = context_->channel(call, kCommand, "onEvent");
+  if (!channel) return call.reply.reject(std::move(channel).error());
+  auto pending = pending_update(call, kCommand, context_->resources());
+  if (!pending) return call.reply.reject(std::move(pending).error());
+
+  context_->spawn([ready = ready_, pending = std::move(*pending), channel = std::move(*channel),
+                   reply = std::move(call.reply)]() mutable {
+    // No download when there is nowhere to install it.
+    if (!ready->target) return reply.reject(ready->target.error());
+    // Finished comes from the core only once the update is verified and in place.
+    const auto forward = [&channel](const updater::DownloadEvent& event) {
+      channel.send(updater::download_event_json(event));
+    };
+    auto done = updater::download_and_install(pending->update(), ready->settings.pubkey,
+                                              *ready->target, forward, ready->trust);
+    if (!done) return reply.reject(std::move(done).error());
+    reply.resolve("null");
+  });
+}
+
+}  // namespace tallowick::shell

@@ -1,0 +1,48 @@
+#pragma once
+// The update plugin: check, download, install and download_and_install, with
+// its endpoints and public key from the "updater" entry of the plugin
+// settings. Network and disk work runs on the shell's worker threads.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "shell/plugin.h"
+#include "shell/updater/https_get.h"
+
+namespace tallowick::shell {
+
+class UpdaterPlugin final : public Plugin {
+ public:
+  // By default the update service is trusted through the system's
+  // certificate store and an update replaces the running executable. Tests
+  // trust their own certificate and install into a file of their own.
+  struct Options {
+    updater::TlsTrust trust;
+    std::optional<std::filesystem::path> install_target;
+  };
+
+  UpdaterPlugin() = default;
+  explicit UpdaterPlugin(Options options) : options_(std::move(options)) {}
+
+  std::string_view name() const override { return "updater"; }
+  // Fails when the settings are missing or malformed.
+  Expected<void> setup(const PluginContext& context) override;
+  bool handle(std::string_view command, Invocation& call) override;
+
+ private:
+  // What the worker tasks share, fixed at setup.
+  struct Ready;
+
+  void check(Invocation& call);
+  void download(Invocation& call);
+  void install(Invocation& call);
+  void download_and_install(Invocation& call);
+
+  Options options_;
+  const PluginContext* context_ = nullptr;
+  std::shared_ptr<const Ready> ready_;
+};
+
+}  // namespace tallowick::shell
