@@ -1,5 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
-import type { UnlistenFn } from './bridge';
+import { useCallback, useState, type CSSProperties } from 'react';
 import { CommunicationLog } from './log/CommunicationLog';
 import { useLog } from './log/useLog';
 import { DragHandle } from './layout/DragHandle';
@@ -11,20 +10,20 @@ import { useIsMobile } from './layout/useIsMobile';
 import { usePaneDrag } from './layout/usePaneDrag';
 import { ConnectionPanel } from './monitor/ConnectionPanel';
 import { formatRowTime } from './session/format';
-import type { SendFormat, TrafficRow } from './session/types';
+import type { TrafficRow } from './session/types';
 import { useSerialSession } from './session/useSerialSession';
+import { TrafficSimulator } from './simulation/TrafficSimulator';
+import { useSimulationRunner } from './simulation/useSimulationRunner';
 import { DataTable } from './traffic/DataTable';
 import { appendRow } from './traffic/rows';
 import { trafficColumns } from './traffic/trafficColumns';
+import { AboutDialog } from './update/AboutDialog';
+import { useUpdater } from './update/useUpdater';
+import { useVirtualPort } from './virtual/useVirtualPort';
 import { VirtualPortPanel } from './virtual/VirtualPortPanel';
 
 export { formatRowTime, trafficColumns };
-
-/** A known update: its version and the action that installs it. */
-export interface UpdateInfo {
-  version: string;
-  downloadAndInstall: () => void;
-}
+export type { UpdateInfo } from './update/useUpdater';
 
 const column: CSSProperties = { display: 'flex', flexDirection: 'column' };
 
@@ -46,32 +45,42 @@ export default function App() {
   const [mode, setMode] = useState<Mode>('monitor');
   const { sidebarWidth, tableHeight, dragging, startDrag } = usePaneDrag();
 
-  // Virtual port, simulation and update state: shared by the panels that drive
-  // them (Virtual Port panel, simulator, About dialog).
-  const [virtualPath, setVirtualPath] = useState<string | null>(null);
-  const [virtualActive, setVirtualActive] = useState(false);
-  const [virtualSendData, setVirtualSendData] = useState('');
-  const [virtualSendFormat, setVirtualSendFormat] = useState<SendFormat>('hex');
+  const clearVirtualRows = useCallback(() => setVirtualRows([]), []);
+  const virtual = useVirtualPort({
+    addLog,
+    addRow,
+    clearVirtualRows,
+    refreshPorts: session.refreshPorts,
+    setSelectedPort: session.setSelectedPort,
+  });
+
+  // Simulation: the run belongs to the page, not to the panel that starts it.
   const [simTemplate, setSimTemplate] = useState<string | null>(null);
   const [simRunning, setSimRunning] = useState(false);
-  const [updateInfo, setUpdateInfo] = useState<UpdateInfo | null>(null);
-  const [checkingUpdate, setCheckingUpdate] = useState(false);
-  const [updateStatus, setUpdateStatus] = useState<string | null>(null);
-  const [aboutOpen, setAboutOpen] = useState(false);
-  const virtualUnlisteners = useRef<UnlistenFn[]>([]);
+  useSimulationRunner({ simRunning, simTemplate, addLog, addRow });
 
-  useEffect(() => {
-    const unlisteners = virtualUnlisteners;
-    return () => {
-      const pending = unlisteners.current;
-      unlisteners.current = [];
-      pending.forEach((unlisten) => unlisten());
-    };
+  const onSimTemplateChange = useCallback((key: string | null) => {
+    setSimTemplate(key);
+    if (key === null) setSimRunning(false);
   }, []);
+
+  const onSimToggle = useCallback(() => {
+    if (simRunning) {
+      setSimRunning(false);
+      setSerialRows([]);
+      addLog('info', 'Simulation stopped');
+    } else if (simTemplate !== null) {
+      setSerialRows([]);
+      setSimRunning(true);
+    }
+  }, [simRunning, simTemplate, addLog]);
+
+  const { updateInfo, checkingUpdate, updateStatus, checkForUpdates } = useUpdater();
+  const [aboutOpen, setAboutOpen] = useState(false);
 
   const onExport = useCallback((fileName: string) => addLog('info', 'Log exported to ' + fileName), [addLog]);
 
-  const sessionIndicator = session.connected || virtualActive;
+  const sessionIndicator = session.connected || virtual.virtualActive;
   const rows = mode === 'virtual' ? virtualRows : serialRows;
 
   const titleBar = (
@@ -86,11 +95,34 @@ export default function App() {
   const sidebarContent = (
     <>
       <ModeSwitch mode={mode} onChange={setMode} />
-      {mode === 'monitor' ? <ConnectionPanel {...session} /> : <VirtualPortPanel />}
+      {mode === 'monitor' ? (
+        <ConnectionPanel
+          {...session}
+          simulation={
+            <TrafficSimulator
+              simTemplate={simTemplate}
+              simRunning={simRunning}
+              onTemplateChange={onSimTemplateChange}
+              onToggle={onSimToggle}
+            />
+          }
+        />
+      ) : (
+        <VirtualPortPanel {...virtual} virtualRows={virtualRows} />
+      )}
     </>
   );
   const table = <DataTable columns={trafficColumns} data={rows} selectable={false} />;
   const log = <CommunicationLog entries={logs} onExport={onExport} />;
+  const aboutDialog = aboutOpen && (
+    <AboutDialog
+      updateInfo={updateInfo}
+      checkingUpdate={checkingUpdate}
+      updateStatus={updateStatus}
+      onCheck={() => checkForUpdates(false)}
+      onClose={() => setAboutOpen(false)}
+    />
+  );
 
   if (isMobile) {
     return (
@@ -105,6 +137,7 @@ export default function App() {
           <TabBar active={mobileTab} onChange={setMobileTab} />
           {statusBar}
         </div>
+        {aboutDialog}
       </div>
     );
   }
@@ -148,6 +181,7 @@ export default function App() {
         </main>
       </div>
       {statusBar}
+      {aboutDialog}
     </div>
   );
 }

@@ -79,6 +79,66 @@ const rowLooks = {
   selected: rowLook('var(--accent)', '#fff'),
 };
 
+// The same looks with the default cursor, for selectable tables.
+const selectableLooks = {
+  plain: { ...rowLooks.plain, cursor: 'default' },
+  tinted: { ...rowLooks.tinted, cursor: 'default' },
+  selected: { ...rowLooks.selected, cursor: 'default' },
+};
+
+/** What a row reports back to its table; one object for the table's life. */
+interface RowEvents {
+  enter: (index: number) => void;
+  leave: (index: number) => void;
+  click: (row: Row, index: number) => void;
+  copy: (row: Row, key: string) => void;
+}
+
+interface TableRowProps {
+  row: Row;
+  index: number;
+  columns: Column[];
+  cellStyles: CSSProperties[];
+  style: CSSProperties;
+  selected: boolean | undefined;
+  renderCell?: (key: string, row: never, index: number) => ReactNode;
+  events: RowEvents;
+}
+
+// A row renders again only when its record, position, look or the columns
+// change, so a new row at the end of a long list leaves the others alone.
+const TableRow = memo(function TableRow({
+  row,
+  index,
+  columns,
+  cellStyles,
+  style,
+  selected,
+  renderCell,
+  events,
+}: TableRowProps) {
+  return (
+    <tr
+      style={style}
+      aria-selected={selected}
+      onMouseEnter={() => events.enter(index)}
+      onMouseLeave={() => events.leave(index)}
+      onClick={() => events.click(row, index)}
+    >
+      {columns.map((column, c) => (
+        <td
+          key={column.key}
+          title="Double-click to copy"
+          style={cellStyles[c]}
+          onDoubleClick={() => events.copy(row, column.key)}
+        >
+          {renderCell ? renderCell(column.key, row as never, index) : fieldText(row, column.key)}
+        </td>
+      ))}
+    </tr>
+  );
+});
+
 const emptyCell: CSSProperties = {
   textAlign: 'center',
   padding: 48,
@@ -116,6 +176,22 @@ function DataTableImpl<T extends Row>({
   useEffect(() => {
     if (autoScroll && boxRef.current) boxRef.current.scrollTop = boxRef.current.scrollHeight;
   }, [autoScroll, data]);
+
+  // The handlers read the latest props through a reference, so the rows get
+  // one unchanging events object and their memo holds.
+  const latest = useRef({ selectable, onRowClick });
+  latest.current = { selectable, onRowClick };
+  const [events] = useState<RowEvents>(() => ({
+    enter: (index) => setHovered(index),
+    leave: (index) => setHovered((h) => (h === index ? null : h)),
+    click: (row, index) => {
+      if (latest.current.selectable) setSelected(index);
+      latest.current.onRowClick?.(row as T, index);
+    },
+    copy: (row, key) => {
+      copyText(fieldText(row, key)).catch(() => {});
+    },
+  }));
 
   const onHeaderClick = (key: string) => {
     if (key === sortKey) {
@@ -162,39 +238,26 @@ function DataTableImpl<T extends Row>({
           ) : (
             shown.map((row, index) => {
               const isSelected = selectable && selected === index;
-              const extra = getRowStyle?.(row, index);
-              let style = isSelected
-                ? rowLooks.selected
+              const looks = selectable ? selectableLooks : rowLooks;
+              let style: CSSProperties = isSelected
+                ? looks.selected
                 : hovered === index || index % 2 === 1
-                  ? rowLooks.tinted
-                  : rowLooks.plain;
-              if (selectable) style = { ...style, cursor: 'default' };
+                  ? looks.tinted
+                  : looks.plain;
+              const extra = getRowStyle?.(row, index);
               if (extra) style = { ...style, ...extra };
               return (
-                <tr
+                <TableRow
                   key={index}
+                  row={row}
+                  index={index}
+                  columns={columns}
+                  cellStyles={cellStyles}
                   style={style}
-                  aria-selected={selectable ? isSelected : undefined}
-                  onMouseEnter={() => setHovered(index)}
-                  onMouseLeave={() => setHovered((h) => (h === index ? null : h))}
-                  onClick={() => {
-                    if (selectable) setSelected(index);
-                    onRowClick?.(row, index);
-                  }}
-                >
-                  {columns.map((column, c) => (
-                    <td
-                      key={column.key}
-                      title="Double-click to copy"
-                      style={cellStyles[c]}
-                      onDoubleClick={() => {
-                        copyText(fieldText(row, column.key)).catch(() => {});
-                      }}
-                    >
-                      {renderCell ? renderCell(column.key, row, index) : fieldText(row, column.key)}
-                    </td>
-                  ))}
-                </tr>
+                  selected={selectable ? isSelected : undefined}
+                  renderCell={renderCell as TableRowProps['renderCell']}
+                  events={events}
+                />
               );
             })
           )}
