@@ -1,0 +1,219 @@
+// The real program, started by WebKitWebDriver inside a private mount
+// namespace in which the fixture's ports are the machine's ports, and driven
+// through selenium-webdriver.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { By, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { LIVENESS_MS, waitUntil } from './wait.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, '..', '..', '..');
+export const outputDir = path.join(repoRoot, 'test-output');
+
+export function setting(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run the suite through tests/e2e/run`);
+  return value;
+}
+
+async function freePort() {
+  const server = net.createServer();
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  const { port } = server.address();
+  server.close();
+  await once(server, 'close');
+  return port;
+}
+
+export class App {
+  /**
+   * Starts WebKitWebDriver, and through it the program, in a namespace of
+   * their own: /sys/class/tty is `classDir`, /dev/ttyUSB0 is `slave`.
+   */
+  static async start({ classDir, slave, work }) {
+    const app = new App();
+    const port = await freePort();
+    app.log = path.join(work, `webdriver-${port}.log`);
+    const logFd = fs.openSync(app.log, 'a');
+    // The environment passes on whole (WEBKIT_INSPECTOR_SERVER among it).
+    app.driverProcess = spawn(
+      'unshare',
+      ['-m', '--propagation', 'private', path.join(here, 'enter_namespace.sh'), work, classDir, slave,
+        'WebKitWebDriver', `--port=${port}`],
+      { stdio: ['ignore', logFd, logFd] },
+    );
+    fs.closeSync(logFd);
+    app.driverEnded = once(app.driverProcess, 'exit');
+    const url = `http://127.0.0.1:${port}`;
+    await waitUntil(async () => {
+      if (app.driverProcess.exitCode !== null) throw new Error('WebKitWebDriver ended:\n' + app.driverLog());
+      try {
+        const answer = await fetch(url + '/status');
+        return answer.ok;
+      } catch {
+        return false;
+      }
+    }, 'WebKitWebDriver to listen');
+
+    const capabilities = new Map([
+      ['webkitgtk:browserOptions', { binary: setting('TALLOWICK_E2E_PROGRAM'), args: ['--automation'] }],
+    ]);
+    app.driver = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
+    await app.driver.manage().setTimeouts({ script: LIVENESS_MS });
+    return app;
+  }
+
+  driverLog() {
+    try {
+      return fs.readFileSync(this.log, 'utf8');
+    } catch {
+      return '';
+    }
+  }
+
+  async stop() {
+    try {
+      await this.driver?.quit();
+    } catch {
+      // The program may be gone already.
+    }
+    if (this.driverProcess && this.driverProcess.exitCode === null) {
+      this.driverProcess.kill('SIGTERM');
+      await this.driverEnded;
+    }
+  }
+
+  // ---- page helpers -------------------------------------------------------
+
+  run(script, ...args) {
+    return this.driver.executeScript(script, ...args);
+  }
+
+  runAsync(script, ...args) {
+    return this.driver.executeAsyncScript(script, ...args);
+  }
+
+  /** Waits until `script` answers a truthy value in the page; answers it. */
+  async waitFor(script, what, ...args) {
+    return waitUntil(() => this.run(script, ...args), what);
+  }
+
+  /** Calls a command through the page's own bridge: {ok: value} or {error: text}. */
+  invoke(command, args = {}) {
+    return this.runAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__TALLOWICK__.invoke(arguments[0], arguments[1]).then(
+         (value) => done({ ok: value === undefined ? null : value }),
+         (error) => done({ error: String(error) }));`,
+      command,
+      args,
+    );
+  }
+
+  /** Waits two animation frames, so that what the page rendered is painted. */
+  async settle() {
+    await this.runAsync(
+      `const done = arguments[arguments.length - 1];
+       requestAnimationFrame(() => requestAnimationFrame(() => done()));`,
+    );
+  }
+
+  async screenshot(name) {
+    await this.settle();
+    const png = await this.driver.takeScreenshot();
+    fs.mkdirSync(outputDir, { recursive: true });
+    const file = path.join(outputDir, `${name}.png`);
+    fs.writeFileSync(file, png, 'base64');
+    return file;
+  }
+
+  /** The button whose text is `text` (exactly, after trimming). */
+  async button(text) {
+    return waitUntil(async () => {
+      const found = await this.driver.findElements(
+        By.xpath(`//button[normalize-space(.)=${xpathString(text)}]`),
+      );
+      return found[0];
+    }, `the button "${text}"`);
+  }
+
+  async click(text) {
+    await (await this.button(text)).click();
+  }
+
+  // ---- what the page shows --------------------------------------------------
+
+  /** The Communication Log's lines as shown: [time, label, message]. */
+  logLines() {
+    return this.run(`return [...document.querySelectorAll('.log-line')].map((line) => [
+      line.querySelector('.log-time').textContent,
+      line.querySelector('.log-label').textContent,
+      line.querySelector('.log-message').textContent]);`);
+  }
+
+  /** The log's messages as shown, with their labels: "label message". */
+  async logTexts() {
+    return (await this.logLines()).map(([, label, message]) => `${label} ${message}`);
+  }
+
+  /** Waits until the log holds a line "label message"; answers all lines. */
+  async waitForLog(label, message) {
+    return waitUntil(async () => {
+      const texts = await this.logTexts();
+      return texts.includes(`${label} ${message}`) && texts;
+    }, `the log line "${label} ${message}"`);
+  }
+
+  /** The traffic table's rows as shown: [dir, data, time]; none when it shows "No data". */
+  tableRows() {
+    return this.run(`return [...document.querySelectorAll('tbody.mono tr')]
+      .filter((row) => row.children.length === 3)
+      .map((row) => [...row.children].map((cell) => cell.textContent));`);
+  }
+
+  statusText() {
+    return this.run(`const bar = [...document.querySelectorAll('footer')].pop();
+      return bar ? bar.firstElementChild.textContent : null;`);
+  }
+
+  /** The data-activity indicator's text, or null while it is not shown. */
+  indicatorText() {
+    return this.run(`const indicator = [...document.querySelectorAll('[role=status]')]
+        .find((e) => !e.closest('section[aria-label="Communication Log"]'));
+      return indicator ? indicator.textContent : null;`);
+  }
+
+  /** Types into the Send Data box and presses Enter. */
+  async sendFromBox(text) {
+    const box = await this.driver.findElement(By.css('#send-data'));
+    await box.sendKeys(text, '\uE007');
+  }
+}
+
+function xpathString(text) {
+  if (!text.includes("'")) return `'${text}'`;
+  return `concat('${text.split("'").join(`', "'", '`)}')`;
+}
+
+/** Runs `body` with the app; on failure saves a screenshot named after the test. */
+export async function withScreenshotOnFailure(t, app, body) {
+  try {
+    await body();
+  } catch (error) {
+    if (app?.driver) {
+      try {
+        const file = await app.screenshot(`failed-${t.name.replace(/[^A-Za-z0-9._-]+/g, '-')}`);
+        t.diagnostic(`screenshot: ${file}`);
+      } catch (shotError) {
+        t.diagnostic(`no screenshot: ${shotError.message}`);
+      }
+    }
+    throw error;
+  }
+}
