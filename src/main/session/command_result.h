@@ -1,0 +1,33 @@
+#pragma once
+// The answer of a command: a JSON value on success (`null` when there is
+// nothing to return), one message text on failure.
+
+#include <string>
+#include <utility>
+
+#include "platform/expected.h"
+#include "shell/invocation.h"
+
+namespace tallowick::session {
+
+// A JSON value as compact JSON text.
+struct JsonText {
+  std::string text;
+};
+
+using CommandResult = Expected<JsonText>;
+
+inline CommandResult null_result() {
+  return JsonText{"null"};
+}
+
+// Gives the call its one answer.
+inline void answer(shell::Reply& reply, CommandResult result) {
+  if (result) {
+    reply.resolve(std::move(result.value().text));
+  } else {
+    reply.reject(std::move(result).error());
+  }
+}
+
+}  // namespace tallowick::session

@@ -1,0 +1,61 @@
+#include "main/session/connect.h"
+
+#include <optional>
+#include <utility>
+
+#include "main/core/port_settings_builder.h"
+#include "main/session/reader_task.h"
+
+namespace tallowick::session {
+namespace {
+
+// Ends a session that is being replaced: no event, and no wait for its
+// reader; its port closes when the stopped reader lets go of it.
+void end_replaced(std::optional<Connection>& held) {
+  if (!held) {
+    return;
+  }
+  Connection old = std::move(*held);
+  held.reset();
+  old.cancel.cancel();
+  old.reader.abort();
+}
+
+}  // namespace
+
+asio::awaitable<CommandResult> connect(runtime::Runtime& runtime, shell::AppHandle app,
+                                       AppState state, core::SerialConfig config) {
+  auto settings = core::build_port_settings(config);
+  if (!settings) {
+    co_return fail(std::move(settings).error());
+  }
+
+  // Opened before the old session ends: a port that fails to open leaves
+  // the open session alone. The reader will run on the port's strand.
+  auto strand = runtime.make_strand();
+  auto opened = serial::open_port(*settings, strand);
+  if (!opened) {
+    co_return fail("Failed to open " + config.port_name + ": " + opened.error());
+  }
+
+  {
+    auto guard = co_await state.connection->lock();
+    end_replaced(*guard);
+  }
+
+  SharedPort port = share_port(std::move(*opened));
+  runtime::CancellationToken cancel;
+  runtime::JoinHandle reader =
+      runtime.spawn(strand, reader_task(std::move(app), cancel.clone(), port, state.connection));
+
+  {
+    auto guard = co_await state.connection->lock();
+    std::optional<Connection>& held = *guard;
+    // Another connect may have stored its session meanwhile.
+    end_replaced(held);
+    held.emplace(Connection{std::move(port), cancel, std::move(reader)});
+  }
+  co_return null_result();
+}
+
+}  // namespace tallowick::session

@@ -1,0 +1,20 @@
+#pragma once
+// `connect`: opens the port that the page's config names and makes it the
+// open session, replacing any session that is still open.
+
+#include <asio/awaitable.hpp>
+
+#include "main/core/wire_types.h"
+#include "main/session/app_state.h"
+#include "main/session/command_result.h"
+#include "platform/runtime/runtime.h"
+#include "shell/invocation.h"
+
+namespace tallowick::session {
+
+// Answers `null`; the texts of the settings check; or
+// "Failed to open {port_name}: {error}", in which case nothing changes.
+asio::awaitable<CommandResult> connect(runtime::Runtime& runtime, shell::AppHandle app,
+                                       AppState state, core::SerialConfig config);
+
+}  // namespace tallowick::session

@@ -1,0 +1,63 @@
+#include "main/session/dispatch_command.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "main/core/json_writer.h"
+#include "main/session/command_name.h"
+#include "main/session/command_result.h"
+#include "main/session/command_task.h"
+#include "platform/serial/port_enumeration.h"
+
+namespace tallowick::session {
+namespace {
+
+CommandResult list_ports(const core::PortEnumerator& enumerate) {
+  try {
+    auto records = core::list_available_ports(enumerate);
+    if (!records) {
+      return fail(core::describe_error(records.error()));
+    }
+    return JsonText{core::serialize_port_records(*records)};
+  } catch (const std::exception& error) {
+    return fail(std::string("Internal error: ") + error.what());
+  }
+}
+
+}  // namespace
+
+bool dispatch_command(const CommandContext& context, shell::Invocation& call) {
+  const auto command = find_command(call.command);
+  if (!command) {
+    return false;
+  }
+  if (*command == Command::list_available_ports) {
+    answer(call.reply, list_ports(context.enumerate_ports));
+    return true;
+  }
+  try {
+    // The task answers the call; its handle is let go at once.
+    context.runtime.spawn(run_command_task(context, *command, std::move(call)));
+  } catch (const std::exception& error) {
+    // Answers only if the call was not yet handed to the task; a task that
+    // never ran answers through its dropped reply.
+    call.reply.reject(std::string("Internal error: ") + error.what());
+  }
+  return true;
+}
+
+core::PortEnumerator system_port_enumerator() {
+  return [] { return serial::enumerate_ports(); };
+}
+
+shell::CommandHandler make_command_handler(runtime::Runtime& runtime, AppState state,
+                                           shell::AppHandle app,
+                                           core::PortEnumerator enumerate_ports) {
+  CommandContext context{runtime, std::move(state), std::move(app), std::move(enumerate_ports)};
+  return [context = std::move(context)](shell::Invocation& call) {
+    return dispatch_command(context, call);
+  };
+}
+
+}  // namespace tallowick::session
