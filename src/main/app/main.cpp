@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app_state_placeholder.h"
 #include "config/page_assets.h"
 #include "context_thread.h"
+#include "main/session/app_state.h"
+#include "main/session/dispatch_command.h"
+#include "platform/runtime/runtime.h"
 #include "shell/builder.h"
-#include "stand_in_handler.h"
 #include "update_plugins.h"
 
 namespace {
@@ -32,9 +33,16 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   // 1. The update plugin, then the process plugin.
   app::register_update_plugins(builder);
   // 2. The one managed state object, both slots empty.
-  builder.manage_emplace<app::AppState>();
+  builder.manage_emplace<session::AppState>();
+  // The command tasks' runtime, owned by the shell like the state. Two
+  // workers: the commands are light, and more threads only add wake-ups to
+  // every read of a busy port.
+  builder.manage_emplace<runtime::Runtime>(std::size_t{2});
   // 3. The command handler.
-  builder.command_handler(app::stand_in_command_handler);
+  builder.command_handler([](const shell::PluginContext& shell) {
+    return session::make_command_handler(*shell.state().get<runtime::Runtime>(),
+                                         *shell.state().get<session::AppState>(), shell.app());
+  });
 
   // 4. The application context, built on a thread of its own.
   auto outcome = app::build_context_on_own_thread(config::PageAssets(config::embedded_page()));
