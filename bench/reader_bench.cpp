@@ -159,11 +159,11 @@ void print(const char* name, const Rate& rate) {
 }  // namespace
 }  // namespace tallowick::bench
 
-// reader_bench [--workers N]: N worker threads of the runtime, by default as
-// many as a runtime made with its defaults has.
+// reader_bench [--workers N]: N worker threads of the runtime, by default the
+// two that the program gives its command runtime.
 int main(int argc, char** argv) {
   using namespace tallowick::bench;
-  std::size_t workers = tallowick::runtime::Runtime::default_worker_threads();
+  std::size_t workers = 2;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string_view(argv[i]) == "--workers") {
       workers = static_cast<std::size_t>(std::max(1, std::atoi(argv[i + 1])));
