@@ -22,6 +22,8 @@
 #include <nlohmann/json.hpp>
 
 #include "byte_pattern.h"
+#include "eventually.h"
+#include "flood.h"
 #include "main/session/app_state.h"
 #include "main/session/dispatch_command.h"
 #include "platform/runtime/runtime.h"
@@ -33,6 +35,7 @@ namespace tallowick::bench {
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::PseudoTerminal;
 
 constexpr std::uint64_t kFloodBytes = 64ull * 1024 * 1024;
 constexpr std::size_t kReadSize = 1024;
@@ -64,7 +67,7 @@ Rate plain_read_loop(const PseudoTerminal& pty) {
 
   Rate rate;
   ProcessClock clock;
-  std::thread flood = pty.flood(kFloodBytes);
+  std::thread flooding = flood(pty, kFloodBytes);
   std::array<std::uint8_t, kReadSize> buffer{};
   while (rate.bytes < kFloodBytes) {
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -80,7 +83,7 @@ Rate plain_read_loop(const PseudoTerminal& pty) {
   rate.seconds = clock.wall_elapsed();
   rate.cpu_seconds = clock.cpu_elapsed();
   rate.lost = kFloodBytes - rate.bytes;
-  flood.join();
+  flooding.join();
   ::close(fd);
   return rate;
 }
@@ -93,18 +96,6 @@ shell::Answer call(const shell::CommandHandler& handler, std::string command, nl
       shell::Reply([promise](shell::Answer answer) { promise->set_value(std::move(answer)); })};
   handler(invocation);
   return answered.get();
-}
-
-template <typename Done>
-bool wait_until(Done done, std::chrono::steady_clock::duration limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
 }
 
 struct SessionFigures {
@@ -133,11 +124,11 @@ SessionFigures session_reader(const PseudoTerminal& pty, std::size_t workers) {
 
   Rate& rate = figures.flood;
   ProcessClock clock;
-  std::thread flood = pty.flood(kFloodBytes);
-  wait_until([&] { return sink->bytes() >= kFloodBytes; }, kGiveUp);
+  std::thread flooding = flood(pty, kFloodBytes);
+  test_support::eventually([&] { return sink->bytes() >= kFloodBytes; }, kGiveUp);
   rate.seconds = clock.wall_elapsed();
   rate.cpu_seconds = clock.cpu_elapsed();
-  flood.join();
+  flooding.join();
   rate.bytes = sink->bytes();
   rate.events = sink->events();
   rate.lost = rate.bytes < kFloodBytes ? kFloodBytes - rate.bytes : 0;

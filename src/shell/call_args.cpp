@@ -1,9 +1,8 @@
 #include "shell/call_args.h"
 
 namespace tallowick::shell {
-namespace {
 
-std::string type_of(const nlohmann::json& v) {
+std::string json_type_name(const nlohmann::json& v) {
   switch (v.type()) {
     case nlohmann::json::value_t::null:
       return "null";
@@ -22,8 +21,6 @@ std::string type_of(const nlohmann::json& v) {
       return "map";
   }
 }
-
-}  // namespace
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
@@ -52,8 +49,8 @@ Expected<std::string> string_argument(const Invocation& call, std::string_view c
   auto value = argument(call, command, key);
   if (!value) return fail(std::move(value).error());
   if (!(*value)->is_string()) {
-    return fail(
-        invalid_args(key, command, "invalid type: " + type_of(**value) + ", expected a string"));
+    return fail(invalid_args(key, command,
+                             "invalid type: " + json_type_name(**value) + ", expected a string"));
   }
   return (*value)->get<std::string>();
 }
@@ -74,8 +71,8 @@ Expected<std::uint64_t> uint_argument(const Invocation& call, std::string_view c
       return static_cast<std::uint64_t>(d);
     }
   }
-  return fail(
-      invalid_args(key, command, "invalid type: " + type_of(v) + ", expected an unsigned integer"));
+  return fail(invalid_args(
+      key, command, "invalid type: " + json_type_name(v) + ", expected an unsigned integer"));
 }
 
 }  // namespace tallowick::shell

@@ -13,6 +13,9 @@
 
 namespace tallowick::shell {
 
+// How the reasons name the type of a value: "integer", "string", "map"...
+std::string json_type_name(const nlohmann::json& value);
+
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
 
 // The member `key` of the call's JSON object.

@@ -13,21 +13,6 @@ namespace {
 
 constexpr std::string_view kExit = "exit";
 
-std::string kind_of(const nlohmann::json& v) {
-  switch (v.type()) {
-    case nlohmann::json::value_t::boolean:
-      return "boolean";
-    case nlohmann::json::value_t::number_float:
-      return "floating point";
-    case nlohmann::json::value_t::string:
-      return "string";
-    case nlohmann::json::value_t::array:
-      return "sequence";
-    default:
-      return "map";
-  }
-}
-
 // Argument `code` of exit: a 32-bit integer, 0 when it is not given.
 Expected<int> exit_code(const Invocation& call) {
   if (const auto* args = std::get_if<nlohmann::json>(&call.args)) {
@@ -52,8 +37,8 @@ Expected<int> exit_code(const Invocation& call) {
       return static_cast<int>(n);
     }
   } else {
-    return fail(
-        invalid_args("code", kExit, "invalid type: " + kind_of(v) + ", expected a 32-bit integer"));
+    return fail(invalid_args("code", kExit,
+                             "invalid type: " + json_type_name(v) + ", expected a 32-bit integer"));
   }
   return fail(invalid_args("code", kExit,
                            "invalid value: integer `" + v.dump() + "`, expected a 32-bit integer"));

@@ -43,6 +43,23 @@ Expected<std::shared_ptr<PendingUpdate>> pending_update(const Invocation& call,
   return found;
 }
 
+// What a download works with: the channel of its progress events and the
+// update it fetches.
+struct DownloadRequest {
+  Channel channel;
+  std::shared_ptr<PendingUpdate> pending;
+};
+
+// Arguments `onEvent` and `rid` of a download command.
+Expected<DownloadRequest> download_request(const Invocation& call, std::string_view command,
+                                           const PluginContext& context) {
+  auto channel = context.channel(call, command, "onEvent");
+  if (!channel) return fail(std::move(channel).error());
+  auto pending = pending_update(call, command, context.resources());
+  if (!pending) return fail(std::move(pending).error());
+  return DownloadRequest{std::move(*channel), std::move(*pending)};
+}
+
 // Forwards Started and Progress to the page; Finished is the caller's to
 // send once the update's file is verified.
 updater::ProgressCallback forward_progress(const Channel& channel) {
@@ -97,14 +114,11 @@ void UpdaterPlugin::check(Invocation& call) {
 }
 
 void UpdaterPlugin::download(Invocation& call) {
-  constexpr std::string_view kCommand = "download";
-  auto channel = context_->channel(call, kCommand, "onEvent");
-  if (!channel) return call.reply.reject(std::move(channel).error());
-  auto pending = pending_update(call, kCommand, context_->resources());
-  if (!pending) return call.reply.reject(std::move(pending).error());
+  auto request = download_request(call, "download", *context_);
+  if (!request) return call.reply.reject(std::move(request).error());
 
-  context_->spawn([ready = ready_, pending = std::move(*pending), channel = std::move(*channel),
-                   reply = std::move(call.reply)]() mutable {
+  context_->spawn([ready = ready_, pending = std::move(request->pending),
+                   channel = std::move(request->channel), reply = std::move(call.reply)]() mutable {
     const auto& update = pending->update();
     auto bytes = updater::download(update, forward_progress(channel), ready->trust);
     if (!bytes) return reply.reject(std::move(bytes).error());
@@ -140,14 +154,11 @@ void UpdaterPlugin::install(Invocation& call) {
 }
 
 void UpdaterPlugin::download_and_install(Invocation& call) {
-  constexpr std::string_view kCommand = "download_and_install";
-  auto channel = context_->channel(call, kCommand, "onEvent");
-  if (!channel) return call.reply.reject(std::move(channel).error());
-  auto pending = pending_update(call, kCommand, context_->resources());
-  if (!pending) return call.reply.reject(std::move(pending).error());
+  auto request = download_request(call, "download_and_install", *context_);
+  if (!request) return call.reply.reject(std::move(request).error());
 
-  context_->spawn([ready = ready_, pending = std::move(*pending), channel = std::move(*channel),
-                   reply = std::move(call.reply)]() mutable {
+  context_->spawn([ready = ready_, pending = std::move(request->pending),
+                   channel = std::move(request->channel), reply = std::move(call.reply)]() mutable {
     // No download when there is nowhere to install it.
     if (!ready->target) return reply.reject(ready->target.error());
     // Finished comes from the core only once the update is verified and in place.

@@ -1,5 +1,6 @@
 #include "main/core/json_writer.h"
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "main/core/hex_codec.h"
 #include "printable.h"
 
 namespace tallowick::core {
@@ -50,6 +52,34 @@ TEST(SerializeDataEvent, WritesMembersInDeclaredOrder) {
   EXPECT_EQ(serialize_data_event({"", {}, 0}), R"({"hex":"","bytes":[],"timestamp":0})");
   EXPECT_EQ(serialize_data_event({"FF", {0xFF}, 18446744073709551615u}),
             R"({"hex":"FF","bytes":[255],"timestamp":18446744073709551615})");
+}
+
+TEST(SerializeDataEvent, FromTheBytesIsTheWireFormOfTheEvent) {
+  std::vector<std::uint8_t> every_value(256);
+  for (std::size_t i = 0; i < every_value.size(); ++i) {
+    every_value[i] = static_cast<std::uint8_t>(255 - i);
+  }
+  // Every byte value, in an order that shows any loss or reordering.
+  std::vector<std::uint8_t> long_chunk(1024);
+  for (std::size_t i = 0; i < long_chunk.size(); ++i) {
+    long_chunk[i] = static_cast<std::uint8_t>((i * 7 + i / 256) & 0xFF);
+  }
+  const std::vector<std::vector<std::uint8_t>> chunks{{}, {0x00}, {0x7E}, every_value, long_chunk};
+  for (const auto& chunk : chunks) {
+    for (const std::uint64_t timestamp : {0ull, 1700000000123ull, ~0ull}) {
+      SCOPED_TRACE(chunk.size());
+      const SerialDataEvent event{format_hex(chunk), chunk, timestamp};
+      const std::string expected = serialize_data_event(event);
+      EXPECT_EQ(serialize_data_event(chunk, timestamp), expected);
+      std::string in_two_steps = begin_data_event(chunk);
+      finish_data_event(in_two_steps, timestamp);
+      EXPECT_EQ(in_two_steps, expected);
+    }
+  }
+}
+
+TEST(SerializeDataEvent, WritesTheGivenHexTextAsAJsonString) {
+  EXPECT_EQ(serialize_data_event({"a\"b", {}, 7}), R"({"hex":"a\"b","bytes":[],"timestamp":7})");
 }
 
 TEST(SerializeDisconnectEvent, WritesTheReason) {

@@ -5,14 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "pty_device.h"
+#include "pseudo_terminal.h"
 #include "session_harness.h"
 
 namespace tallowick::session::testing {
 namespace {
 
+using test_support::PseudoTerminal;
+
 TEST(Disconnect, ClosesAnIdleSessionQuicklyAndFreesThePort) {
-  PtyDevice device;
+  PseudoTerminal device;
   Harness harness;
   ASSERT_EQ(harness.connect(device.path()), null_answer());
 
@@ -36,7 +38,7 @@ TEST(Disconnect, ClosesAnIdleSessionQuicklyAndFreesThePort) {
 // session waits behind the disconnect, and a send behind both finds no
 // session.
 TEST(Disconnect, HoldsTheSlotWhileTheReaderEndsAndSendsFindNoSession) {
-  PtyDevice device;
+  PseudoTerminal device;
   Harness harness;
   ASSERT_EQ(harness.connect(device.path()), null_answer());
 
@@ -63,7 +65,7 @@ TEST(Disconnect, HoldsTheSlotWhileTheReaderEndsAndSendsFindNoSession) {
 }
 
 TEST(Disconnect, AbortsWhateverSessionItFindsAfterTwoSeconds) {
-  PtyDevice device;
+  PseudoTerminal device;
   Harness harness;
   ASSERT_EQ(harness.connect(device.path()), null_answer());
 

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "pty_device.h"
+#include "pseudo_terminal.h"
 #include "session_harness.h"
 
 namespace tallowick::session::testing {
 namespace {
+
+using test_support::PseudoTerminal;
 
 struct SendCase {
   const char* data;
@@ -20,7 +22,7 @@ struct SendCase {
 };
 
 TEST(Send, WritesTheBytesOfTheText) {
-  PtyDevice device;
+  PseudoTerminal device;
   Harness harness;
   ASSERT_EQ(harness.connect(device.path()), null_answer());
 
@@ -47,7 +49,7 @@ TEST(Send, WritesTheBytesOfTheText) {
 }
 
 TEST(Send, RefusedTextWritesNothing) {
-  PtyDevice device;
+  PseudoTerminal device;
   Harness harness;
   ASSERT_EQ(harness.connect(device.path()), null_answer());
 
@@ -62,7 +64,7 @@ TEST(Send, RefusedTextWritesNothing) {
 }
 
 TEST(Send, GivesUpAfterFiveSecondsAndFreesThePort) {
-  PtyDevice device;
+  PseudoTerminal device;
   Harness harness;
   ASSERT_EQ(harness.connect(device.path()), null_answer());
 

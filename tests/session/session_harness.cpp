@@ -4,8 +4,9 @@
 
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <utility>
+
+#include "eventually.h"
 
 namespace tallowick::session::testing {
 
@@ -146,14 +147,7 @@ shell::Answer failure(std::string message) {
 }
 
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
+  return test_support::eventually(done, limit);
 }
 
 }  // namespace tallowick::session::testing

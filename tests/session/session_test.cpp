@@ -12,17 +12,16 @@
 
 #include <gtest/gtest.h>
 
-#include "main/core/hex_codec.h"
-#include "main/core/json_writer.h"
-#include "main/session/data_event_json.h"
 #include "main/session/reader_task.h"
 #include "main/session/session_events.h"
 #include "platform/serial/serial_port.h"
-#include "pty_device.h"
+#include "pseudo_terminal.h"
 #include "session_harness.h"
 
 namespace tallowick::session::testing {
 namespace {
+
+using test_support::PseudoTerminal;
 
 using nlohmann::json;
 
@@ -59,7 +58,7 @@ bool can_open(const std::string& path, runtime::Runtime& runtime) {
 }
 
 TEST(Reader, DeliversABurstAsOrderedChunksOfAtMost1024Bytes) {
-  PtyDevice device;
+  PseudoTerminal device;
   Harness harness;
   ASSERT_EQ(harness.connect(device.path()), null_answer());
 
@@ -84,7 +83,7 @@ TEST(Reader, DeliversABurstAsOrderedChunksOfAtMost1024Bytes) {
 }
 
 TEST(Reader, DeliversALongStreamOnceAndInOrderWhileSendsInterleave) {
-  PtyDevice device;
+  PseudoTerminal device;
   Harness harness;
   ASSERT_EQ(harness.connect(device.path()), null_answer());
 
@@ -109,7 +108,7 @@ TEST(Reader, DeliversALongStreamOnceAndInOrderWhileSendsInterleave) {
 }
 
 TEST(Reader, EndsTheSessionOnceWhenTheFarEndGoesAway) {
-  PtyDevice device;
+  PseudoTerminal device;
   Harness harness;
   ASSERT_EQ(harness.connect(device.path()), null_answer());
 
@@ -127,7 +126,7 @@ TEST(Reader, EndsTheSessionOnceWhenTheFarEndGoesAway) {
 }
 
 TEST(Reader, EndsTheSessionOnAReadErrorWithTheSystemsText) {
-  PtyDevice device;
+  PseudoTerminal device;
   Harness harness;
   ASSERT_EQ(harness.connect(device.path()), null_answer());
 
@@ -149,8 +148,8 @@ TEST(Reader, EndsTheSessionOnAReadErrorWithTheSystemsText) {
 }
 
 TEST(Reader, ClearsTheSlotOnlyWhileItHoldsItsOwnSession) {
-  PtyDevice own_device;
-  PtyDevice other_device;
+  PseudoTerminal own_device;
+  PseudoTerminal other_device;
   Harness harness;
   serial::PortSettings settings;
   settings.port_name = own_device.path();
@@ -184,8 +183,8 @@ TEST(Reader, ClearsTheSlotOnlyWhileItHoldsItsOwnSession) {
 }
 
 TEST(Connect, ReplacesTheOpenSessionWithoutAnEvent) {
-  PtyDevice first;
-  PtyDevice second;
+  PseudoTerminal first;
+  PseudoTerminal second;
   Harness harness;
   ASSERT_EQ(harness.connect(first.path()), null_answer());
   ASSERT_EQ(harness.connect(second.path()), null_answer());
@@ -201,7 +200,7 @@ TEST(Connect, ReplacesTheOpenSessionWithoutAnEvent) {
 }
 
 TEST(Connect, LeavesTheOpenSessionAloneWhenItFails) {
-  PtyDevice device;
+  PseudoTerminal device;
   Harness harness;
   ASSERT_EQ(harness.connect(device.path()), null_answer());
 
@@ -233,30 +232,6 @@ TEST(SessionEvents, TimeStampsAreWholeMillisecondsSinceTheEpoch) {
   EXPECT_EQ(epoch_millis(epoch + std::chrono::microseconds(1999999)), 1999u);
   EXPECT_EQ(epoch_millis(epoch - std::chrono::hours(24)), 0u);
   EXPECT_EQ(epoch_millis(epoch - std::chrono::microseconds(1)), 0u);
-}
-
-TEST(SessionEvents, DataPayloadIsTheWireFormOfSerialDataEvent) {
-  std::vector<std::uint8_t> every_value(256);
-  for (std::size_t i = 0; i < every_value.size(); ++i) {
-    every_value[i] = static_cast<std::uint8_t>(255 - i);
-  }
-  const std::string long_chunk = pattern(1024);
-  const std::vector<std::vector<std::uint8_t>> chunks{
-      {},
-      {0x00},
-      {0x7E},
-      every_value,
-      std::vector<std::uint8_t>(long_chunk.begin(), long_chunk.end()),
-  };
-  for (const auto& chunk : chunks) {
-    for (const std::uint64_t timestamp : {0ull, 1700000000123ull, ~0ull}) {
-      SCOPED_TRACE(chunk.size());
-      std::string written = begin_data_event_json(chunk);
-      end_data_event_json(written, timestamp);
-      const core::SerialDataEvent event{core::format_hex(chunk), chunk, timestamp};
-      EXPECT_EQ(written, core::serialize_data_event(event));
-    }
-  }
 }
 
 }  // namespace

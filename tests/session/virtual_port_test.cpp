@@ -15,12 +15,14 @@
 #include <asio/use_awaitable.hpp>
 
 #include "platform/serial/serial_port.h"
-#include "pty_device.h"
+#include "pseudo_terminal.h"
 #include "session_harness.h"
 #include "virtual_port/virtual_port.h"
 
 namespace tallowick::session::testing {
 namespace {
+
+using test_support::PseudoTerminal;
 
 using nlohmann::json;
 
@@ -56,7 +58,7 @@ class StoredVirtualPort : public ::testing::Test {
     return harness.call("send_virtual", json{{"data", data}, {"format", format}});
   }
 
-  PtyDevice device;
+  PseudoTerminal device;
   Harness harness;
   SharedPort port;
   std::shared_ptr<std::atomic<bool>> task_ended = std::make_shared<std::atomic<bool>>(false);

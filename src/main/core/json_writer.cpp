@@ -58,13 +58,7 @@ void append_json_string(std::string& out, std::string_view text) {
       ++pos;
       continue;
     }
-    const DecodedChar c = decode_utf8(text, pos);
-    if (c.valid) {
-      out.append(text.substr(pos, c.length));
-    } else {
-      append_utf8(out, U'\uFFFD');
-    }
-    pos += c.length;
+    pos += append_valid_utf8_char(out, text, pos);
   }
   out.push_back('"');
 }
@@ -95,22 +89,6 @@ std::string serialize_port_records(std::span<const PortRecord> records) {
     out.push_back('}');
   }
   out.push_back(']');
-  return out;
-}
-
-std::string serialize_data_event(const SerialDataEvent& event) {
-  std::string out = "{\"hex\":";
-  append_json_string(out, event.hex);
-  out += ",\"bytes\":[";
-  for (std::size_t i = 0; i < event.bytes.size(); ++i) {
-    if (i != 0) {
-      out.push_back(',');
-    }
-    out += std::to_string(event.bytes[i]);
-  }
-  out += "],\"timestamp\":";
-  out += std::to_string(event.timestamp);
-  out.push_back('}');
   return out;
 }
 

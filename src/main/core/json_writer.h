@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "main/core/data_event_json.h"  // serialize_data_event
 #include "main/core/wire_types.h"
 
 namespace tallowick::core {
@@ -19,7 +20,6 @@ void append_json_string(std::string& out, std::string_view text);
 std::string json_string(std::string_view text);
 
 std::string serialize_port_records(std::span<const PortRecord> records);
-std::string serialize_data_event(const SerialDataEvent& event);
 std::string serialize_disconnect_event(const DisconnectEvent& event);
 
 }  // namespace tallowick::core

@@ -80,17 +80,21 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+std::size_t append_valid_utf8_char(std::string& out, std::string_view text, std::size_t pos) {
+  const DecodedChar c = decode_utf8(text, pos);
+  if (c.valid) {
+    out.append(text.substr(pos, c.length));
+  } else {
+    append_utf8(out, U'\uFFFD');
+  }
+  return c.length;
+}
+
 std::string to_valid_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    const DecodedChar c = decode_utf8(text, pos);
-    if (c.valid) {
-      out.append(text.substr(pos, c.length));
-    } else {
-      append_utf8(out, U'\uFFFD');
-    }
-    pos += c.length;
+    pos += append_valid_utf8_char(out, text, pos);
   }
   return out;
 }

@@ -20,6 +20,10 @@ struct DecodedChar {
 // (at least one byte), so each ill-formed run maps to one replacement.
 DecodedChar decode_utf8(std::string_view text, std::size_t pos);
 
+// Appends the character that starts at `pos` (which must be < text.size()),
+// or U+FFFD for an ill-formed run, and returns how many bytes it covered.
+std::size_t append_valid_utf8_char(std::string& out, std::string_view text, std::size_t pos);
+
 // The text with every ill-formed run replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view text);
 

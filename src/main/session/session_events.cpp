@@ -5,7 +5,6 @@
 
 #include "main/core/json_writer.h"
 #include "main/core/wire_types.h"
-#include "main/session/data_event_json.h"
 
 namespace tallowick::session {
 namespace {
@@ -31,8 +30,9 @@ std::uint64_t epoch_millis(std::chrono::system_clock::time_point now) {
 }
 
 void emit_serial_data(const shell::AppHandle& app, std::span<const std::uint8_t> chunk) {
-  std::string payload = begin_data_event_json(chunk);
-  end_data_event_json(payload, epoch_millis(std::chrono::system_clock::now()));
+  // The clock is read once the text stands.
+  std::string payload = core::begin_data_event(chunk);
+  core::finish_data_event(payload, epoch_millis(std::chrono::system_clock::now()));
   emit_ignoring_failure(app, kSerialDataEvent, std::move(payload));
 }
 

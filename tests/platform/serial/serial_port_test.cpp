@@ -27,13 +27,13 @@
 #include <asio/use_awaitable.hpp>
 
 #include "platform/serial/custom_baud.h"
-#include "pty_pair.h"
+#include "pseudo_terminal.h"
 
 namespace tallowick::serial {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::PtyPair;
+using test_support::PseudoTerminal;
 
 constexpr auto kAwaitTuple = asio::experimental::as_tuple(asio::use_awaitable);
 
@@ -82,9 +82,9 @@ class PortSettingsOnPty : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(PortSettingsOnPty, OpenAppliesRawModeAndLineSettings) {
   const LineCase c = GetParam();
-  PtyPair pty;
+  PseudoTerminal pty;
   asio::io_context io;
-  PortSettings settings = settings_for(pty.slave_path());
+  PortSettings settings = settings_for(pty.path());
   settings.baud_rate = c.baud;
   settings.stop_bits = c.stop_bits;
   settings.flow_control = c.flow;
@@ -141,33 +141,33 @@ TEST(SerialPortOpen, RefusalCarriesTheSystemMessage) {
 }
 
 TEST(SerialPortOpen, OneHolderAtATimeAndFreeAfterRelease) {
-  PtyPair pty;
+  PseudoTerminal pty;
   asio::io_context io;
-  const PortSettings settings = settings_for(pty.slave_path());
+  const PortSettings settings = settings_for(pty.path());
   {
     auto first = open_port(settings, io.get_executor());
     ASSERT_TRUE(first) << first.error();
-    EXPECT_TRUE(exclusive_mode(pty.slave_path()));
+    EXPECT_TRUE(exclusive_mode(pty.path()));
 
     // Refused even to root, and the refusal leaves the holder's hold intact.
     auto second = open_port(settings, io.get_executor());
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error(), "Device or resource busy (os error 16)");
-    EXPECT_TRUE(exclusive_mode(pty.slave_path()));
+    EXPECT_TRUE(exclusive_mode(pty.path()));
 
     // Moving the port moves the hold; the moved-from object releases nothing.
     SerialPort moved = std::move(*first);
     EXPECT_FALSE(open_port(settings, io.get_executor()));
   }
-  EXPECT_FALSE(exclusive_mode(pty.slave_path()));
+  EXPECT_FALSE(exclusive_mode(pty.path()));
   auto again = open_port(settings, io.get_executor());
   EXPECT_TRUE(again) << again.error();
 }
 
 TEST(SerialPortRead, CompletesWithWhatHasArrivedInOrder) {
-  PtyPair pty;
+  PseudoTerminal pty;
   asio::io_context io;
-  auto port = open_port(settings_for(pty.slave_path()), io.get_executor());
+  auto port = open_port(settings_for(pty.path()), io.get_executor());
   ASSERT_TRUE(port) << port.error();
 
   std::string burst(1500, '\0');
@@ -202,9 +202,9 @@ TEST(SerialPortRead, CompletesWithWhatHasArrivedInOrder) {
 // trickle in, reads are cancelled again and again at random moments; every
 // byte must still arrive exactly once and in order.
 TEST(SerialPortRead, CancelledReadsLoseNoBytes) {
-  PtyPair pty;
+  PseudoTerminal pty;
   asio::io_context io;
-  auto port = open_port(settings_for(pty.slave_path()), io.get_executor());
+  auto port = open_port(settings_for(pty.path()), io.get_executor());
   ASSERT_TRUE(port) << port.error();
 
   std::string sent(3000, '\0');
@@ -255,14 +255,14 @@ TEST(SerialPortRead, CancelledReadsLoseNoBytes) {
 }
 
 TEST(SerialPortRead, FarEndClosingEndsTheStream) {
-  PtyPair pty;
+  PseudoTerminal pty;
   asio::io_context io;
-  auto port = open_port(settings_for(pty.slave_path()), io.get_executor());
+  auto port = open_port(settings_for(pty.path()), io.get_executor());
   ASSERT_TRUE(port) << port.error();
 
   std::thread device([&] {
     std::this_thread::sleep_for(50ms);  // let the read start waiting
-    pty.close_master();
+    pty.unplug();
   });
   run(io, [&]() -> asio::awaitable<void> {
     std::array<char, 64> buf{};
@@ -288,9 +288,9 @@ TEST(SerialPortRead, FarEndClosingEndsTheStream) {
 }
 
 TEST(SerialPortTry, NonBlockingPathsNeverWait) {
-  PtyPair pty;
+  PseudoTerminal pty;
   asio::io_context io;
-  auto port = open_port(settings_for(pty.slave_path()), io.get_executor());
+  auto port = open_port(settings_for(pty.path()), io.get_executor());
   ASSERT_TRUE(port) << port.error();
 
   std::array<char, 64> buf{};
@@ -321,7 +321,7 @@ TEST(SerialPortTry, NonBlockingPathsNeverWait) {
   // An asynchronous write waits until the device reads again.
   std::thread device([&] {
     std::this_thread::sleep_for(20ms);
-    pty.receive(accepted + 1);
+    pty.receive(accepted + 1, 5s);
   });
   run(io, [&]() -> asio::awaitable<void> {
     auto [ec, n] =

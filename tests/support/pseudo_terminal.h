@@ -1,21 +1,22 @@
 #pragma once
 // A pseudo-terminal standing in for a serial device: the program opens the
-// slave by its path, the test plays the device on the master.
+// slave by its path, the test or benchmark plays the device on the master.
 
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace tallowick::session::testing {
+namespace tallowick::test_support {
 
-class PtyDevice {
+class PseudoTerminal {
  public:
-  PtyDevice();
-  PtyDevice(const PtyDevice&) = delete;
-  PtyDevice& operator=(const PtyDevice&) = delete;
-  ~PtyDevice();
+  PseudoTerminal();
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  ~PseudoTerminal();
 
+  // The slave side, which the program opens.
   const std::string& path() const { return path_; }
 
   // The device sends bytes to the program (blocks while the tty is full).
@@ -33,4 +34,4 @@ class PtyDevice {
   std::string path_;
 };
 
-}  // namespace tallowick::session::testing
+}  // namespace tallowick::test_support

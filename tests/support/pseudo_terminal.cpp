@@ -1,4 +1,4 @@
-#include "pty_device.h"
+#include "pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <stdexcept>
 
-namespace tallowick::session::testing {
+namespace tallowick::test_support {
 
-PtyDevice::PtyDevice() {
+PseudoTerminal::PseudoTerminal() {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
     throw std::runtime_error("no pseudo-terminal");
@@ -24,11 +24,11 @@ PtyDevice::PtyDevice() {
   path_ = name.data();
 }
 
-PtyDevice::~PtyDevice() {
+PseudoTerminal::~PseudoTerminal() {
   unplug();
 }
 
-void PtyDevice::send(std::string_view bytes) const {
+void PseudoTerminal::send(std::string_view bytes) const {
   while (!bytes.empty()) {
     const ssize_t n = ::write(master_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) {
@@ -41,7 +41,7 @@ void PtyDevice::send(std::string_view bytes) const {
   }
 }
 
-std::string PtyDevice::receive(std::size_t count, std::chrono::milliseconds limit) const {
+std::string PseudoTerminal::receive(std::size_t count, std::chrono::milliseconds limit) const {
   std::string got;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (got.size() < count) {
@@ -64,7 +64,7 @@ std::string PtyDevice::receive(std::size_t count, std::chrono::milliseconds limi
   return got;
 }
 
-std::string PtyDevice::drain() const {
+std::string PseudoTerminal::drain() const {
   std::string got;
   for (;;) {
     pollfd p{master_, POLLIN, 0};
@@ -80,11 +80,11 @@ std::string PtyDevice::drain() const {
   }
 }
 
-void PtyDevice::unplug() {
+void PseudoTerminal::unplug() {
   if (master_ >= 0) {
     ::close(master_);
   }
   master_ = -1;
 }
 
-}  // namespace tallowick::session::testing
+}  // namespace tallowick::test_support
