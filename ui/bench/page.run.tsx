@@ -1,11 +1,13 @@
 // Page throughput: "serial-data" events of 64 bytes pushed through the real
 // bridge module into the mounted App (jsdom), as fast as a shell double can
-// deliver them, one delivery of BATCH messages per main-loop turn.
+// deliver them, one delivery of BATCH messages per main-loop turn. Under a
+// flood the shell hands the page every waiting event in one evaluation, up to
+// 500 at a time, so that is the default batch here.
 import { createRoot } from 'react-dom/client';
 import { it } from 'vitest';
 import App from '../src/App';
 
-const BATCH = Number(process.env.BENCH_BATCH ?? 100);
+const BATCH = Number(process.env.BENCH_BATCH ?? 500);
 const EVENTS = Number(process.env.BENCH_EVENTS ?? 10_000);
 const FILL_TO = Number(process.env.BENCH_FILL ?? 110_000); // past 100,000 entries, so the log's bounds are in force
 const CHUNK_BYTES = 64;
