@@ -151,10 +151,10 @@ void print(const char* name, const Rate& rate) {
 }  // namespace tallowick::bench
 
 // reader_bench [--workers N]: N worker threads of the runtime, by default the
-// two that the program gives its command runtime.
+// one that the program gives its command runtime.
 int main(int argc, char** argv) {
   using namespace tallowick::bench;
-  std::size_t workers = 2;
+  std::size_t workers = 1;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string_view(argv[i]) == "--workers") {
       workers = static_cast<std::size_t>(std::max(1, std::atoi(argv[i + 1])));
