@@ -187,9 +187,7 @@ class UpdaterPluginServer : public ::testing::Test {
   }
 
   void put(const std::string& path, const std::string& content) const {
-    const fs::path file = dir / "www" / path;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
+    server->put(path, content);
   }
 
   // Serves version 1.2.0 whose file is `program`, signed as `signature`.

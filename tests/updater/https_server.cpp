@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -28,7 +29,8 @@ bool HttpsServer::available() {
          std::filesystem::exists(TALLOWICK_TEST_HTTPS_SERVER);
 }
 
-HttpsServer::HttpsServer(const std::filesystem::path& root, const CertificateFiles& certificate) {
+HttpsServer::HttpsServer(const std::filesystem::path& root, const CertificateFiles& certificate)
+    : root_(root) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("test server: pipe");
 
@@ -72,6 +74,12 @@ HttpsServer::~HttpsServer() {
 
 std::string HttpsServer::url(const std::string& path) const {
   return "https://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void HttpsServer::put(const std::string& path, const std::string& content) const {
+  const std::filesystem::path file = root_ / path;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << content;
 }
 
 }  // namespace tallowick::shell::updater::testing

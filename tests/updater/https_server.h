@@ -23,10 +23,15 @@ class HttpsServer {
   std::string url(const std::string& path) const;
   int port() const { return port_; }
 
+  // Serves `content` at `path`, relative to the root (plus the suffixes of
+  // https_server.py).
+  void put(const std::string& path, const std::string& content) const;
+
   // Whether the test machine can run the server at all.
   static bool available();
 
  private:
+  std::filesystem::path root_;
   pid_t pid_ = -1;
   int port_ = 0;
 };

@@ -53,11 +53,8 @@ class UpdateServer : public ::testing::Test {
     if (!dir.empty()) fs::remove_all(dir);
   }
 
-  // Serves `content` at `path` (plus the suffixes of https_server.py).
   void put(const std::string& path, const std::string& content) const {
-    const fs::path file = dir / "www" / path;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
+    server->put(path, content);
   }
 
   fs::path dir;
