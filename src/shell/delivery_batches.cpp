@@ -1,15 +1,14 @@
 #include "shell/delivery_batches.h"
 
-#include <nlohmann/json.hpp>
-
 namespace tallowick::shell {
 namespace {
 
 // {"event":<name>,"id":<event id>,"payload":<payload>}; the payload is
-// already checked JSON text.
+// already checked JSON text, and every event name was checked against
+// valid_event_name on its way in, so it needs no escaping.
 std::string event_value(const std::string& event, std::uint64_t id, const std::string& payload) {
-  return R"({"event":)" + nlohmann::json(event).dump() + R"(,"id":)" + std::to_string(id) +
-         R"(,"payload":)" + payload + "}";
+  return R"({"event":")" + event + R"(","id":)" + std::to_string(id) + R"(,"payload":)" + payload +
+         "}";
 }
 
 }  // namespace
