@@ -2,6 +2,7 @@
 // The answer of a command: a JSON value on success (`null` when there is
 // nothing to return), one message text on failure.
 
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,11 @@ struct JsonText {
 };
 
 using CommandResult = Expected<JsonText>;
+
+// The answer for a failure that escaped a command: the call is still answered.
+inline std::string internal_failure(const std::exception& error) {
+  return std::string("Internal error: ") + error.what();
+}
 
 inline CommandResult null_result() {
   return JsonText{"null"};

@@ -82,10 +82,6 @@ Prepared prepare(const CommandContext& context, Command command, const shell::Pa
   return fail("the command does not run as a task");
 }
 
-std::string internal_failure(const std::exception& error) {
-  return std::string("Internal error: ") + error.what();
-}
-
 }  // namespace
 
 asio::awaitable<void> run_command_task(CommandContext context, Command command,

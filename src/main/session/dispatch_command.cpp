@@ -21,7 +21,7 @@ CommandResult list_ports(const core::PortEnumerator& enumerate) {
     }
     return JsonText{core::serialize_port_records(*records)};
   } catch (const std::exception& error) {
-    return fail(std::string("Internal error: ") + error.what());
+    return fail(internal_failure(error));
   }
 }
 
@@ -42,7 +42,7 @@ bool dispatch_command(const CommandContext& context, shell::Invocation& call) {
   } catch (const std::exception& error) {
     // Answers only if the call was not yet handed to the task; a task that
     // never ran answers through its dropped reply.
-    call.reply.reject(std::string("Internal error: ") + error.what());
+    call.reply.reject(internal_failure(error));
   }
   return true;
 }
