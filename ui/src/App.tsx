@@ -22,9 +22,6 @@ import { useUpdater } from './update/useUpdater';
 import { useVirtualPort } from './virtual/useVirtualPort';
 import { VirtualPortPanel } from './virtual/VirtualPortPanel';
 
-export { formatRowTime, trafficColumns };
-export type { UpdateInfo } from './update/useUpdater';
-
 const column: CSSProperties = { display: 'flex', flexDirection: 'column' };
 
 export default function App() {

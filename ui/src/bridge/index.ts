@@ -2,6 +2,7 @@
 // into the app's own origin before any script runs; everything here is built on
 // its three entry points (invoke, callback, uncallback). No other module of the
 // page may touch that object.
+import { failureText } from './failure';
 
 /** Arguments of a command: a JSON object (Channel values allowed) or raw bytes. */
 export type InvokeArgs = Record<string, unknown> | ArrayBuffer | Uint8Array;
@@ -29,12 +30,6 @@ function nativeBridge(): NativeBridge | undefined {
   return candidate && typeof candidate.invoke === 'function' ? candidate : undefined;
 }
 
-/** Failure texts come back as plain strings; anything else is turned into one. */
-function failureText(reason: unknown): string {
-  if (typeof reason === 'string') return reason;
-  if (reason instanceof Error) return reason.message;
-  return String(reason);
-}
 
 const CHANNEL_PREFIX = '__CHANNEL__:';
 

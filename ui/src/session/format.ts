@@ -43,10 +43,3 @@ export function asciiShownForm(text: string): string {
     byte.toString(16).toUpperCase().padStart(2, '0'),
   ).join(' ');
 }
-
-/** The failure text of a rejected call, unchanged when it is already text. */
-export function errorText(reason: unknown): string {
-  if (typeof reason === 'string') return reason;
-  if (reason instanceof Error) return reason.message;
-  return String(reason);
-}

@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke, listen, type BridgeEvent, type UnlistenFn } from '../bridge';
+import { failureText } from '../bridge/failure';
 import { CHUNK_ROW_LIMIT } from '../traffic/rows';
-import { asciiShownForm, errorText, formatRowTime, hexShownForm } from './format';
+import { asciiShownForm, formatRowTime, hexShownForm } from './format';
 import type {
   DisconnectEvent,
   LogDirection,
@@ -79,7 +80,7 @@ export function useSerialSession({ addLog, addRow }: SessionDeps) {
       setPorts(answer);
       return answer;
     } catch (reason) {
-      addLog('error', 'Failed to list ports: ' + errorText(reason));
+      addLog('error', 'Failed to list ports: ' + failureText(reason));
       return [];
     }
   }, [addLog]);
@@ -118,7 +119,7 @@ export function useSerialSession({ addLog, addRow }: SessionDeps) {
     } catch (reason) {
       heldEvents.current = null;
       subscriptions.forEach((unlisten) => unlisten());
-      const text = errorText(reason);
+      const text = failureText(reason);
       setErrorMessage(text);
       addLog('error', 'Connection failed: ' + text);
       connectRunning.current = false;
@@ -156,7 +157,7 @@ export function useSerialSession({ addLog, addRow }: SessionDeps) {
     try {
       await invoke('disconnect');
     } catch (reason) {
-      addLog('error', 'Disconnect error: ' + errorText(reason));
+      addLog('error', 'Disconnect error: ' + failureText(reason));
     }
     setConnected(false);
     setLastDataTime(null);
@@ -171,7 +172,7 @@ export function useSerialSession({ addLog, addRow }: SessionDeps) {
     try {
       await invoke('send', { data, format });
     } catch (reason) {
-      addLog('error', 'Send failed: ' + errorText(reason));
+      addLog('error', 'Send failed: ' + failureText(reason));
       return;
     }
     const shown = format === 'hex' ? hexShownForm(data) : asciiShownForm(data);

@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import { invoke, listen, type BridgeEvent, type UnlistenFn } from '../bridge';
+import { failureText } from '../bridge/failure';
 import { copyText } from '../clipboard';
-import { asciiShownForm, errorText, formatRowTime, hexShownForm } from '../session/format';
+import { asciiShownForm, formatRowTime, hexShownForm } from '../session/format';
 import type { LogDirection, PortRecord, SendFormat, TrafficRow } from '../session/types';
 import { CHUNK_ROW_LIMIT } from '../traffic/rows';
 
@@ -69,7 +70,7 @@ export function useVirtualPort({ addLog, addRow, clearVirtualRows, refreshPorts,
     try {
       path = await invoke<string>('create_virtual_port');
     } catch (reason) {
-      addLog('error', 'Virtual port failed: ' + errorText(reason));
+      addLog('error', 'Virtual port failed: ' + failureText(reason));
       return;
     }
     setVirtualPath(path);
@@ -86,7 +87,7 @@ export function useVirtualPort({ addLog, addRow, clearVirtualRows, refreshPorts,
       subscriptions.push(await listen<VirtualDataEvent>('virtual-data', onData));
       subscriptions.push(await listen<VirtualDisconnectEvent>('virtual-disconnect', onEnd));
     } catch (reason) {
-      addLog('error', 'Virtual port failed: ' + errorText(reason));
+      addLog('error', 'Virtual port failed: ' + failureText(reason));
     }
     if (!mounted.current) {
       subscriptions.forEach((unlisten) => unlisten());
@@ -102,7 +103,7 @@ export function useVirtualPort({ addLog, addRow, clearVirtualRows, refreshPorts,
     try {
       await invoke('destroy_virtual_port');
     } catch (reason) {
-      addLog('error', 'Destroy virtual port error: ' + errorText(reason));
+      addLog('error', 'Destroy virtual port error: ' + failureText(reason));
     }
     setVirtualActive(false);
     setVirtualPath(null);
@@ -119,7 +120,7 @@ export function useVirtualPort({ addLog, addRow, clearVirtualRows, refreshPorts,
     try {
       await invoke('send_virtual', { data, format });
     } catch (reason) {
-      addLog('error', '[VPort] Send failed: ' + errorText(reason));
+      addLog('error', '[VPort] Send failed: ' + failureText(reason));
       return;
     }
     const shown = format === 'hex' ? hexShownForm(data) : asciiShownForm(data);
