@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <compare>
+#include <utility>
+
 #include "shell/call_args.h"
 #include "shell/managed_state.h"
 #include "shell/semver.h"
@@ -30,9 +33,38 @@ TEST(SemVer, ParsesAndPrints) {
   EXPECT_EQ(*v, (SemVer{1, 1, 1, "", ""}));
   EXPECT_EQ(SemVer::parse("2.0.10-rc.1+b5")->to_string(), "2.0.10-rc.1+b5");
   for (const char* bad :
-       {"", "1", "1.1", "1.1.1.1", "01.1.1", "1.x.1", "1.1.1-", "1.1.1+", "1.1.-1", "1.1.1-a..b"}) {
+       {"", "1", "1.1", "1.1.1.1", "01.1.1", "1.x.1", "1.1.1-", "1.1.1+", "1.1.-1", "1.1.1-a..b",
+        "1.2.3-01", "1.2.3-a_b", "1.2.3+a..b", "v1.2.3", " 1.2.3", "99999999999999999999.0.0"}) {
     EXPECT_FALSE(SemVer::parse(bad)) << bad;
   }
+}
+
+TEST(SemVer, OrdersByPrecedence) {
+  // Each pair: lower, higher.
+  const std::pair<const char*, const char*> ordered[] = {
+      {"1.1.1", "1.1.2"},
+      {"1.1.9", "1.2.0"},
+      {"1.9.9", "2.0.0"},
+      {"1.1.9", "1.1.10"},  // numeric, not text order
+      {"1.2.0-alpha", "1.2.0"},
+      {"1.0.0-alpha", "1.0.0-alpha.1"},
+      {"1.0.0-alpha.1", "1.0.0-alpha.beta"},  // numeric below alphanumeric
+      {"1.0.0-alpha.beta", "1.0.0-beta"},
+      {"1.0.0-beta.2", "1.0.0-beta.11"},
+      {"1.0.0-rc.1", "1.0.0"},
+  };
+  for (const auto& [low, high] : ordered) {
+    const auto a = SemVer::parse(low);
+    const auto b = SemVer::parse(high);
+    ASSERT_TRUE(a && b) << low << " " << high;
+    EXPECT_LT(*a, *b) << low << " < " << high;
+    EXPECT_GT(*b, *a) << high << " > " << low;
+  }
+  // The build part does not count for precedence, but does for equality.
+  const auto built = *SemVer::parse("1.2.3-rc.1+build.5");
+  const auto plain = *SemVer::parse("1.2.3-rc.1");
+  EXPECT_TRUE(std::is_eq(built <=> plain));
+  EXPECT_NE(built, plain);
 }
 
 TEST(ManagedState, OneValuePerTypeAtAStableAddress) {

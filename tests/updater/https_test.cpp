@@ -196,11 +196,7 @@ TEST_F(UpdateInstall, ChecksDownloadsVerifiesAndInstalls) {
   const auto found = check(settings, "1.1.1", trust);
   ASSERT_TRUE(found && found->has_value()) << (found ? "no update" : found.error());
 
-  PendingUpdates pending;
-  const Rid rid = pending.add(**found);
-  const auto update = pending.find(rid);
-  ASSERT_TRUE(update);
-  const auto installed = download_and_install(*update, settings.pubkey, target, record, trust);
+  const auto installed = download_and_install(**found, settings.pubkey, target, record, trust);
   ASSERT_TRUE(installed) << installed.error();
 
   EXPECT_EQ(read_file(target), new_file);

@@ -2,48 +2,12 @@
 
 #include <string>
 
-#include "shell/updater/pending_updates.h"
-#include "shell/updater/semver.h"
 #include "shell/updater/update_metadata.h"
 
 namespace tallowick::shell::updater {
 namespace {
 
 using nlohmann::json;
-
-TEST(SemVer, OrdersByPrecedence) {
-  // Each pair: lower, higher.
-  const std::pair<const char*, const char*> ordered[] = {
-      {"1.1.1", "1.1.2"},
-      {"1.1.9", "1.2.0"},
-      {"1.9.9", "2.0.0"},
-      {"1.1.9", "1.1.10"},  // numeric, not text order
-      {"1.2.0-alpha", "1.2.0"},
-      {"1.0.0-alpha", "1.0.0-alpha.1"},
-      {"1.0.0-alpha.1", "1.0.0-alpha.beta"},  // numeric below alphanumeric
-      {"1.0.0-alpha.beta", "1.0.0-beta"},
-      {"1.0.0-beta.2", "1.0.0-beta.11"},
-      {"1.0.0-rc.1", "1.0.0"},
-      {"1.1.1", "v1.2.0"},
-  };
-  for (const auto& [low, high] : ordered) {
-    const auto a = parse_semver(low);
-    const auto b = parse_semver(high);
-    ASSERT_TRUE(a && b) << low << " " << high;
-    EXPECT_LT(*a, *b) << low << " < " << high;
-    EXPECT_GT(*b, *a) << high << " > " << low;
-  }
-  EXPECT_EQ(*parse_semver("1.2.3+build.5"), *parse_semver("v1.2.3"));
-}
-
-TEST(SemVer, RefusesMalformedVersions) {
-  for (const char* text :
-       {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-", "1.2.3-a..b", "1.2.3-01", "1.2.3+",
-        "vv1.2.3", " 1.2.3", "1.2.3-a_b", "99999999999999999999.0.0"}) {
-    const auto version = parse_semver(text);
-    EXPECT_FALSE(version) << text;
-  }
-}
 
 TEST(UpdateMetadata, ReadsTheDynamicForm) {
   const auto update = parse_update_metadata(R"({"version": "v1.2.0", "notes": "Fixes",
@@ -139,31 +103,6 @@ TEST(UpdateMetadata, RefusesBadDocuments) {
     EXPECT_EQ(update.error().rfind(c.error, 0), 0u) << update.error();
   }
   EXPECT_FALSE(parse_update_metadata(R"({"version": "1.2.0"})", "not-a-version"));
-}
-
-TEST(PendingUpdates, KeepsUpdatesAndDownloadsByRid) {
-  PendingUpdates pending;
-  Update first;
-  first.version = "1.2.0";
-  Update second;
-  second.version = "1.3.0";
-  const Rid a = pending.add(first);
-  const Rid b = pending.add(second);
-  EXPECT_NE(a, b);
-  EXPECT_EQ(pending.find(a)->version, "1.2.0");
-  EXPECT_EQ(pending.find(b)->version, "1.3.0");
-  EXPECT_FALSE(pending.find(b + 1));
-
-  EXPECT_FALSE(pending.take_download(a));
-  EXPECT_TRUE(pending.keep_download(a, {1, 2, 3}));
-  EXPECT_FALSE(pending.keep_download(b + 1, {1}));
-  EXPECT_EQ(pending.take_download(a), (std::vector<std::uint8_t>{1, 2, 3}));
-  EXPECT_FALSE(pending.take_download(a));
-
-  EXPECT_TRUE(pending.remove(a));
-  EXPECT_FALSE(pending.remove(a));
-  EXPECT_FALSE(pending.find(a));
-  EXPECT_NE(pending.add(first), a);  // ids are not reused
 }
 
 }  // namespace

@@ -2,14 +2,22 @@
 
 #include <string>
 
+#include "shell/semver.h"
 #include "shell/updater/endpoint.h"
-#include "shell/updater/semver.h"
 
 namespace tallowick::shell::updater {
 namespace {
 
 Unexpected<std::string> invalid(const std::string& why) {
   return fail("invalid update metadata: " + why);
+}
+
+// A version as the update server writes it: one leading "v" is allowed
+// ("v1.2.0").
+Expected<SemVer> served_version(std::string_view text) {
+  auto version = SemVer::parse(text.starts_with('v') ? text.substr(1) : text);
+  if (!version) return fail("\"" + std::string(text) + "\" is not a semantic version");
+  return version;
 }
 
 // An optional text member: absent or null gives nothing, a text gives it,
@@ -53,7 +61,7 @@ Expected<std::pair<std::string, std::string>> artifact(const nlohmann::json& doc
 
 Expected<std::optional<Update>> parse_update_metadata(std::string_view document,
                                                       std::string_view current_version) {
-  const auto current = parse_semver(current_version);
+  const auto current = served_version(current_version);
   if (!current) return fail("invalid current version: " + current.error());
 
   auto json = nlohmann::json::parse(document, nullptr, /*allow_exceptions=*/false);
@@ -62,7 +70,7 @@ Expected<std::optional<Update>> parse_update_metadata(std::string_view document,
 
   auto version_text = required_text(json, "version", "");
   if (!version_text) return fail(std::move(version_text).error());
-  const auto version = parse_semver(*version_text);
+  const auto version = served_version(*version_text);
   if (!version) return invalid(version.error());
   if (!(*version > *current)) return std::optional<Update>{};
 

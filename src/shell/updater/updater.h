@@ -15,7 +15,6 @@
 #include "shell/updater/https_get.h"
 #include "shell/updater/install.h"
 #include "shell/updater/minisign.h"
-#include "shell/updater/pending_updates.h"
 #include "shell/updater/update.h"
 #include "shell/updater/updater_settings.h"
 
