@@ -8,7 +8,7 @@ namespace tallowick::config {
 namespace {
 
 constexpr const char* kProductName = "Tallowick";
-constexpr const char* kVersion = "1.1.1";
+constexpr const char* kVersion = TALLOWICK_VERSION;  // the project version in CMake
 constexpr const char* kIdentifier = "com.quorvane.tallowick";
 constexpr const char* kDevServer = "http://localhost:1420/";
 
