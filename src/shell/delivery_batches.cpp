@@ -19,10 +19,10 @@ std::map<std::string, Batch, std::less<>> batches_for(const std::vector<Delivery
   for (const auto& delivery : deliveries) {
     if (const auto* event = std::get_if<EventMessage>(&delivery)) {
       const std::string_view only = event->only_webview ? *event->only_webview : "";
-      for (const auto& listener : registry.listeners(event->event, only)) {
+      registry.for_each_listener(event->event, only, [&](const Listener& listener) {
         batches[listener.webview].emplace_back(
             listener.handler, event_value(event->event, listener.event_id, event->payload_json));
-      }
+      });
     } else {
       const auto& message = std::get<CallbackMessage>(delivery);
       batches[message.webview].emplace_back(message.callback, message.value_json);

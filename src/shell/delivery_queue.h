@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -46,7 +47,7 @@ class DeliveryQueue {
  private:
   std::function<void()> wake_;
   std::mutex mutex_;
-  std::vector<Delivery> waiting_;
+  std::deque<Delivery> waiting_;  // taken from the front, so a backlog costs no moves
 };
 
 // One script that hands a batch to the page's bridge:

@@ -30,9 +30,7 @@ void EventRegistry::forget_webview(std::string_view webview) {
 std::vector<Listener> EventRegistry::listeners(std::string_view event,
                                                std::string_view only_webview) const {
   std::vector<Listener> out;
-  for (const auto& l : listeners_) {
-    if (l.event == event && (only_webview.empty() || l.webview == only_webview)) out.push_back(l);
-  }
+  for_each_listener(event, only_webview, [&](const Listener& l) { out.push_back(l); });
   return out;
 }
 

@@ -29,6 +29,15 @@ class EventRegistry {
   // The subscriptions to `event`, oldest first; with `only_webview`, those of
   // that web view only.
   std::vector<Listener> listeners(std::string_view event, std::string_view only_webview = {}) const;
+  // Calls `visit` with each of those subscriptions in the same order, without
+  // copying them (the delivery path runs this for every event).
+  template <typename Visit>
+  void for_each_listener(std::string_view event, std::string_view only_webview,
+                         Visit&& visit) const {
+    for (const auto& l : listeners_) {
+      if (l.event == event && (only_webview.empty() || l.webview == only_webview)) visit(l);
+    }
+  }
 
  private:
   std::vector<Listener> listeners_;
