@@ -28,6 +28,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
@@ -103,10 +104,26 @@ struct TimedOperation<asio::awaitable<T, Executor>> {
   using type = Timed<T>;
 };
 
+// A coroutine's result as a default-constructible value (what a deferred
+// co_spawn completes with); a void coroutine yields an empty marker.
 template <typename T>
-asio::awaitable<std::optional<T>> hold_result(asio::awaitable<T> task) {
-  T value = co_await std::move(task);
-  co_return std::optional<T>(std::move(value));
+struct Held {
+  using type = std::optional<T>;
+};
+template <>
+struct Held<void> {
+  using type = std::optional<std::monostate>;
+};
+
+template <typename T>
+asio::awaitable<typename Held<T>::type> hold_result(asio::awaitable<T> task) {
+  if constexpr (std::is_void_v<T>) {
+    co_await std::move(task);
+    co_return std::monostate{};
+  } else {
+    T value = co_await std::move(task);
+    co_return std::optional<T>(std::move(value));
+  }
 }
 
 }  // namespace detail
@@ -145,33 +162,21 @@ template <typename T>
 asio::awaitable<Timed<T>> with_timeout(Duration limit, asio::awaitable<T> task) {
   auto executor = co_await asio::this_coro::executor;
   asio::steady_timer timer(executor, limit);
+  auto outcome = co_await asio::experimental::make_parallel_group(
+                     asio::co_spawn(executor, detail::hold_result(std::move(task)), deferred),
+                     timer.async_wait(deferred))
+                     .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+  auto state = co_await asio::this_coro::cancellation_state;
+  detail::throw_if_aborted(state);
+  if (std::get<0>(outcome)[0] != 0) {
+    co_return timed_out();
+  }
+  if (std::get<1>(outcome)) {
+    std::rethrow_exception(std::get<1>(outcome));
+  }
   if constexpr (std::is_void_v<T>) {
-    auto outcome =
-        co_await asio::experimental::make_parallel_group(
-            asio::co_spawn(executor, std::move(task), deferred), timer.async_wait(deferred))
-            .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
-    auto state = co_await asio::this_coro::cancellation_state;
-    detail::throw_if_aborted(state);
-    if (std::get<0>(outcome)[0] != 0) {
-      co_return timed_out();
-    }
-    if (std::get<1>(outcome)) {
-      std::rethrow_exception(std::get<1>(outcome));
-    }
     co_return Timed<void>();
   } else {
-    auto outcome = co_await asio::experimental::make_parallel_group(
-                       asio::co_spawn(executor, detail::hold_result(std::move(task)), deferred),
-                       timer.async_wait(deferred))
-                       .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
-    auto state = co_await asio::this_coro::cancellation_state;
-    detail::throw_if_aborted(state);
-    if (std::get<0>(outcome)[0] != 0) {
-      co_return timed_out();
-    }
-    if (std::get<1>(outcome)) {
-      std::rethrow_exception(std::get<1>(outcome));
-    }
     co_return std::move(*std::get<2>(outcome));
   }
 }
