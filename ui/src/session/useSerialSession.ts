@@ -3,6 +3,7 @@ import { invoke, listen, type BridgeEvent, type UnlistenFn } from '../bridge';
 import { failureText } from '../bridge/failure';
 import { CHUNK_ROW_LIMIT } from '../traffic/rows';
 import { asciiShownForm, formatRowTime, hexShownForm } from './format';
+import { useSubscriptions } from './useSubscriptions';
 import type {
   DisconnectEvent,
   LogDirection,
@@ -36,18 +37,11 @@ export function useSerialSession({ addLog, addRow }: SessionDeps) {
   const [sendFormat, setSendFormat] = useState<SendFormat>('ascii');
   const [lastDataTime, setLastDataTime] = useState<number | null>(null);
 
-  const serialUnlisteners = useRef<UnlistenFn[]>([]);
-  const mounted = useRef(true);
+  const { adopt: adoptSubscriptions, drop: dropSubscriptions } = useSubscriptions();
   const connectRunning = useRef(false);
   // Events that arrive while `connect` has not answered yet wait here, so that
   // the log reads "Opened ..." before the session's first data.
   const heldEvents = useRef<SessionEvent[] | null>(null);
-
-  const dropSubscriptions = useCallback(() => {
-    const unlisteners = serialUnlisteners.current;
-    serialUnlisteners.current = [];
-    unlisteners.forEach((unlisten) => unlisten());
-  }, []);
 
   const applyEvent = useCallback(
     (event: SessionEvent) => {
@@ -127,12 +121,7 @@ export function useSerialSession({ addLog, addRow }: SessionDeps) {
       return;
     }
     heldEvents.current = null;
-    if (!mounted.current) {
-      subscriptions.forEach((unlisten) => unlisten());
-      return;
-    }
-    dropSubscriptions();
-    serialUnlisteners.current = subscriptions;
+    if (!adoptSubscriptions(subscriptions)) return;
     setConnected(true);
     setLastDataTime(null);
     addLog('info', `Opened ${selectedPort} @ ${baudRate} baud (timeout: ${timeoutMs}ms)`);
@@ -150,7 +139,7 @@ export function useSerialSession({ addLog, addRow }: SessionDeps) {
     addLog,
     onSessionEvent,
     applyEvent,
-    dropSubscriptions,
+    adoptSubscriptions,
   ]);
 
   const handleDisconnect = useCallback(async () => {
@@ -191,15 +180,10 @@ export function useSerialSession({ addLog, addRow }: SessionDeps) {
   }, [errorMessage, addLog]);
 
   useEffect(() => {
-    mounted.current = true;
     refreshPorts().then((list) => {
       if (list.length > 0) setSelectedPort((current) => (current === '' ? list[0].port_name : current));
     });
-    return () => {
-      mounted.current = false;
-      dropSubscriptions();
-    };
-  }, [refreshPorts, dropSubscriptions]);
+  }, [refreshPorts]);
 
   return {
     connected,

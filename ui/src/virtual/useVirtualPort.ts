@@ -1,7 +1,8 @@
-import { useCallback, useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { useCallback, useState, type Dispatch, type SetStateAction } from 'react';
 import { invoke, listen, type BridgeEvent, type UnlistenFn } from '../bridge';
 import { failureText } from '../bridge/failure';
 import { copyText } from '../clipboard';
+import { useSubscriptions } from '../session/useSubscriptions';
 import { asciiShownForm, formatRowTime, hexShownForm } from '../session/format';
 import type { LogDirection, PortRecord, SendFormat, TrafficRow } from '../session/types';
 import { CHUNK_ROW_LIMIT } from '../traffic/rows';
@@ -29,22 +30,7 @@ export function useVirtualPort({ addLog, addRow, clearVirtualRows, refreshPorts,
   const [virtualActive, setVirtualActive] = useState(false);
   const [virtualSendData, setVirtualSendData] = useState('');
   const [virtualSendFormat, setVirtualSendFormat] = useState<SendFormat>('hex');
-  const virtualUnlisteners = useRef<UnlistenFn[]>([]);
-  const mounted = useRef(true);
-
-  const dropSubscriptions = useCallback(() => {
-    const unlisteners = virtualUnlisteners.current;
-    virtualUnlisteners.current = [];
-    unlisteners.forEach((unlisten) => unlisten());
-  }, []);
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-      dropSubscriptions();
-    };
-  }, [dropSubscriptions]);
+  const { adopt: adoptSubscriptions, drop: dropSubscriptions } = useSubscriptions();
 
   const onData = useCallback(
     (event: BridgeEvent<VirtualDataEvent>) => {
@@ -89,15 +75,9 @@ export function useVirtualPort({ addLog, addRow, clearVirtualRows, refreshPorts,
     } catch (reason) {
       addLog('error', 'Virtual port failed: ' + failureText(reason));
     }
-    if (!mounted.current) {
-      subscriptions.forEach((unlisten) => unlisten());
-      return;
-    }
-    // A second creation replaces the subscriptions of the first; the old ones
-    // end here so that no event is handled twice.
-    dropSubscriptions();
-    virtualUnlisteners.current = subscriptions;
-  }, [addLog, refreshPorts, setSelectedPort, onData, onEnd, dropSubscriptions]);
+    // A second creation replaces the subscriptions of the first.
+    adoptSubscriptions(subscriptions);
+  }, [addLog, refreshPorts, setSelectedPort, onData, onEnd, adoptSubscriptions]);
 
   const handleDestroyVirtualPort = useCallback(async () => {
     try {
