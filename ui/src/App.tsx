@@ -9,7 +9,6 @@ import { TitleBar } from './layout/TitleBar';
 import { useIsMobile } from './layout/useIsMobile';
 import { usePaneDrag } from './layout/usePaneDrag';
 import { ConnectionPanel } from './monitor/ConnectionPanel';
-import { formatRowTime } from './session/format';
 import type { TrafficRow } from './session/types';
 import { useSerialSession } from './session/useSerialSession';
 import { TrafficSimulator } from './simulation/TrafficSimulator';

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { Channel, invoke, listen } from './index';
 
 type Posted = { cmd: string; args: unknown };

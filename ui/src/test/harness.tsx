@@ -36,13 +36,14 @@ export function logMessages(): string[] {
   return logLines().map(([, message]) => message);
 }
 
-/** The traffic table's body rows as [dir, data, time]. */
+/**
+ * The traffic table's body rows as [dir, data, time]. The cells are read from
+ * the table's own structure: role queries over hundreds of rows take seconds
+ * in jsdom.
+ */
 export function tableRows(): string[][] {
-  const table = screen.getByRole('table');
-  return within(table)
-    .getAllByRole('row')
-    .slice(1)
-    .map((row) => within(row).queryAllByRole('cell').map((cell) => cell.textContent ?? ''));
+  const table = screen.getByRole('table') as HTMLTableElement;
+  return Array.from(table.tBodies[0].rows, (row) => Array.from(row.cells, (cell) => cell.textContent ?? ''));
 }
 
 export function deferred<T = unknown>() {
