@@ -18,7 +18,8 @@ std::map<std::string, Batch, std::less<>> batches_for(const std::vector<Delivery
   std::map<std::string, Batch, std::less<>> batches;
   for (const auto& delivery : deliveries) {
     if (const auto* event = std::get_if<EventMessage>(&delivery)) {
-      const std::string_view only = event->only_webview ? *event->only_webview : "";
+      const std::string_view only =
+          event->only_webview ? std::string_view(*event->only_webview) : std::string_view();
       registry.for_each_listener(event->event, only, [&](const Listener& listener) {
         batches[listener.webview].emplace_back(
             listener.handler, event_value(event->event, listener.event_id, event->payload_json));

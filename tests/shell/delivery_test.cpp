@@ -52,13 +52,16 @@ TEST(DeliveryBatches, FanOutEventsToListenersInPushOrder) {
   const auto data = registry.listen("serial-data", "main", 10);
   registry.listen("serial-disconnect", "main", 11);
   const auto data2 = registry.listen("serial-data", "main", 12);
-  registry.listen("serial-data", "other", 13);
+  // A label longer than any short-string buffer, so that a view of a copy
+  // that has gone shows up under the address sanitizer.
+  const std::string other = "a-second-web-view-with-a-long-label";
+  registry.listen("serial-data", other, 13);
 
   std::vector<Delivery> deliveries{
       EventMessage{"serial-data", R"({"hex":"01"})", std::nullopt},
       CallbackMessage{"main", 99, R"({"event":"Progress"})"},
       EventMessage{"unheard", "null", std::nullopt},
-      EventMessage{"serial-data", "2", std::string("other")},
+      EventMessage{"serial-data", "2", other},
   };
   const auto batches = batches_for(deliveries, registry);
   ASSERT_EQ(batches.size(), 2u);
@@ -71,9 +74,9 @@ TEST(DeliveryBatches, FanOutEventsToListenersInPushOrder) {
   };
   EXPECT_EQ(batches.at("main"), expected_main);
   // The broadcast reaches the other web view too; the targeted event only it.
-  ASSERT_EQ(batches.at("other").size(), 2u);
-  EXPECT_EQ(batches.at("other")[1], (std::pair<std::uint64_t, std::string>{
-                                        13, R"({"event":"serial-data","id":4,"payload":2})"}));
+  ASSERT_EQ(batches.at(other).size(), 2u);
+  EXPECT_EQ(batches.at(other)[1], (std::pair<std::uint64_t, std::string>{
+                                      13, R"({"event":"serial-data","id":4,"payload":2})"}));
 }
 
 TEST(DeliveryBatches, OneScriptPerBatch) {
