@@ -86,9 +86,9 @@ std::string SemVer::to_string() const {
 }
 
 std::weak_ordering SemVer::operator<=>(const SemVer& other) const {
-  if (auto c = major <=> other.major; c != 0) return c;
-  if (auto c = minor <=> other.minor; c != 0) return c;
-  if (auto c = patch <=> other.patch; c != 0) return c;
+  if (auto c = major <=> other.major; std::is_neq(c)) return c;
+  if (auto c = minor <=> other.minor; std::is_neq(c)) return c;
+  if (auto c = patch <=> other.patch; std::is_neq(c)) return c;
   // A release outranks any of its pre-releases.
   if (pre.empty() || other.pre.empty()) {
     if (pre.empty() == other.pre.empty()) return std::weak_ordering::equivalent;
@@ -99,7 +99,8 @@ std::weak_ordering SemVer::operator<=>(const SemVer& other) const {
   for (;;) {
     const auto a_dot = a.find('.');
     const auto b_dot = b.find('.');
-    if (auto c = compare_identifier(a.substr(0, a_dot), b.substr(0, b_dot)); c != 0) return c;
+    if (auto c = compare_identifier(a.substr(0, a_dot), b.substr(0, b_dot)); std::is_neq(c))
+      return c;
     const bool a_more = a_dot != std::string_view::npos;
     const bool b_more = b_dot != std::string_view::npos;
     // A longer list of otherwise equal identifiers ranks higher.

@@ -1,6 +1,7 @@
 #pragma once
 // The update check: ask the update service whether a newer version exists.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -16,7 +17,7 @@ inline constexpr HttpsLimits kCheckLimits{
     .connect_timeout = std::chrono::seconds(30),
     .total_timeout = std::chrono::seconds(120),
     .stall_timeout = std::chrono::seconds(60),
-    .max_bytes = 1024 * 1024,
+    .max_bytes = std::uint64_t{1024} * 1024,
 };
 
 // Fetches the endpoints in order until one answers. HTTP 204 means no update;
