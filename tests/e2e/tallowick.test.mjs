@@ -116,6 +116,12 @@ describe('start-up, a session, data both ways and a device that goes away', () =
       true,
       'the title bar',
     );
+    // The simulator's list is drawn by the stylesheet, its arrow included.
+    assert.deepEqual(
+      await app.run(`const s = getComputedStyle(document.querySelector('select[aria-label="Simulation template"]'));
+        return [s.appearance || s.webkitAppearance, s.backgroundImage.startsWith('url("data:image/svg+xml'), s.paddingRight];`),
+      ['none', true, '28px'],
+    );
 
     // What the listing answers for the adapter, through the page's bridge.
     const listed = await app.invoke('list_available_ports');
@@ -252,7 +258,7 @@ describe('closing by the button, failures, virtual port, log export, layout, str
   s.scenario('7. a port that fails to open', async (app) => {
     await selectValue(app, 'port', DEAD_PORT);
     await app.click('Connect');
-    const failure = `Failed to open ${DEAD_PORT}: No such file or directory (os error 2)`;
+    const failure = `Failed to open ${DEAD_PORT}: No such file or directory`;
     const texts = await app.waitForLog(ERROR, failure);
     const at = texts.indexOf(`${ERROR} Connection failed: ${failure}`);
     assert.ok(at >= 0, 'the "Connection failed: " entry');

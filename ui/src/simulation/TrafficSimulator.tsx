@@ -1,4 +1,4 @@
-import { inputLook, outlinedButton, sectionHeading } from '../theme/look';
+import { drawnSelectLook, outlinedButton, sectionHeading } from '../theme/look';
 import { simulationTemplates } from './templates';
 
 export interface TrafficSimulatorProps {
@@ -23,7 +23,7 @@ export function TrafficSimulator({ simTemplate, simRunning, onTemplateChange, on
         value={simTemplate ?? ''}
         onChange={(e) => onTemplateChange(e.target.value === '' ? null : e.target.value)}
         // The input look without the native appearance, so the stylesheet's own arrow shows.
-        style={inputLook}
+        style={drawnSelectLook}
       >
         <option value="">Select template...</option>
         {templateEntries.map(([key, template]) => (

@@ -40,6 +40,18 @@ export const inputLook: CSSProperties = {
   outline: 'none',
 };
 
+/**
+ * A choice list drawn by the stylesheet (no native look): the fill is set as a
+ * colour alone, since the `background` shorthand would also clear the
+ * stylesheet's arrow image, and the right padding leaves the arrow its room.
+ */
+export const drawnSelectLook: CSSProperties = {
+  ...inputLook,
+  background: undefined,
+  backgroundColor: 'var(--input-bg)',
+  padding: '5px 28px 5px 8px',
+};
+
 /** Choice lists keep the web view's own look. */
 export const selectLook: CSSProperties = { ...inputLook, appearance: 'auto' };
 
