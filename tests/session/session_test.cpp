@@ -208,10 +208,10 @@ TEST(Connect, LeavesTheOpenSessionAloneWhenItFails) {
       {{{"port_name", device.path()}, {"stop_bits", 3}}, "Invalid stop bits: 3 (must be 1 or 2)"},
       {{{"port_name", device.path()}, {"data_bits", 9}}, "Invalid data bits: 9 (must be 5-8)"},
       {{{"port_name", "/dev/tallowick-none"}},
-       "Failed to open /dev/tallowick-none: No such file or directory (os error 2)"},
+       "Failed to open /dev/tallowick-none: No such file or directory"},
       // The open session holds the port: one holder at a time.
       {{{"port_name", device.path()}},
-       "Failed to open " + device.path() + ": Device or resource busy (os error 16)"},
+       "Failed to open " + device.path() + ": Device or resource busy"},
   };
   for (const auto& [config, expected] : cases) {
     SCOPED_TRACE(expected);

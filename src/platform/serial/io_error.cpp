@@ -40,9 +40,12 @@ std::error_code make_error_code(IoErrc e) noexcept {
   return {static_cast<int>(e), io_category()};
 }
 
+std::string os_message(int error_number) {
+  return std::system_category().message(error_number);
+}
+
 std::string os_error_text(int error_number) {
-  return std::system_category().message(error_number) + " (os error " +
-         std::to_string(error_number) + ")";
+  return os_message(error_number) + " (os error " + std::to_string(error_number) + ")";
 }
 
 std::string io_error_text(const std::error_code& ec) {

@@ -23,8 +23,13 @@ std::error_code make_error_code(IoErrc e) noexcept;
 // The text of an I/O error as the user sees it.
 std::string io_error_text(const std::error_code& ec);
 
-// The text of a system error number, e.g. "No such file or directory (os error 2)".
+// The text of a system error number on the byte stream, e.g.
+// "No such file or directory (os error 2)".
 std::string os_error_text(int error_number);
+
+// The system's message alone, e.g. "No such file or directory": how a port
+// that cannot be opened (or set up while opening) is reported.
+std::string os_message(int error_number);
 
 // True for errors of the time-out kind: `IoErrc::timed_out` and the system's ETIMEDOUT.
 bool is_timeout_kind(const std::error_code& ec) noexcept;

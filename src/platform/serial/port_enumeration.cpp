@@ -91,8 +91,19 @@ Ancestry inspect(const fs::path& device, const fs::path& stop) {
   return found;
 }
 
+// The legacy 8250 driver registers ttyS0..ttyS3 (or more) whether or not the
+// machine has those UARTs. The serial core's `type` attribute of the tty
+// tells: 0 (PORT_UNKNOWN) when no UART answered. It is read from sysfs rather
+// than asked of the device, since opening a real port would raise and drop
+// its modem lines under whatever is attached. Without the attribute the port
+// is listed.
+bool uart_absent(const fs::path& entry) {
+  const auto type = read_attribute(entry / "type");
+  return type && *type == "0";
+}
+
 std::optional<PortInfo> describe_tty(const fs::path& entry, const fs::path& dev_root,
-                                     const fs::path& stop, const UartProbe& probe) {
+                                     const fs::path& stop) {
   const std::string tty = entry.filename().string();
   PortInfo info;
   info.name = (dev_root / tty).string();
@@ -108,7 +119,7 @@ std::optional<PortInfo> describe_tty(const fs::path& entry, const fs::path& dev_
     return std::nullopt;  // virtual consoles, pseudo-terminals: nothing behind them
   }
   Ancestry ancestry = inspect(device, stop);
-  if (ancestry.legacy_8250 && probe && probe(info.name) == UartPresence::Absent) {
+  if (ancestry.legacy_8250 && uart_absent(entry)) {
     return std::nullopt;
   }
   info.bus = ancestry.bus;
@@ -122,8 +133,8 @@ std::string describe_failure(const fs::path& path, const std::error_code& ec) {
 
 }  // namespace
 
-Expected<std::vector<PortInfo>> enumerate_ports(const fs::path& sys_root, const fs::path& dev_root,
-                                                const UartProbe& probe) {
+Expected<std::vector<PortInfo>> enumerate_ports(const fs::path& sys_root,
+                                                const fs::path& dev_root) {
   std::error_code ec;
   const fs::directory_iterator root_listing(sys_root, ec);
   if (ec) {
@@ -142,7 +153,7 @@ Expected<std::vector<PortInfo>> enumerate_ports(const fs::path& sys_root, const 
   const fs::path stop = fs::canonical(sys_root, ec);
   std::vector<PortInfo> ports;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (auto port = describe_tty(it->path(), dev_root, stop, probe)) {
+    if (auto port = describe_tty(it->path(), dev_root, stop)) {
       ports.push_back(std::move(*port));
     }
   }

@@ -41,11 +41,11 @@ std::error_code last_os_error() {
 Expected<void> apply_settings(int fd, const PortSettings& settings) {
   termios current{};
   if (::tcgetattr(fd, &current) != 0) {
-    return fail(os_error_text(errno));
+    return fail(os_message(errno));
   }
   const termios wanted = build_termios(settings, current);
   if (::tcsetattr(fd, TCSANOW, &wanted) != 0) {
-    return fail(os_error_text(errno));
+    return fail(os_message(errno));
   }
   if (!standard_speed(settings.baud_rate)) {
     return set_custom_baud(fd, settings.baud_rate);
@@ -120,7 +120,7 @@ Expected<SerialPort> open_port(const PortSettings& settings,
   }
   UniqueFd fd(::open(settings.port_name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
-    return fail(os_error_text(errno));
+    return fail(os_message(errno));
   }
 
   // One holder at a time. TIOCEXCL refuses further opens of the tty, but not
@@ -128,10 +128,10 @@ Expected<SerialPort> open_port(const PortSettings& settings,
   // as the busy device it is, as TIOCEXCL reports it.
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
-    return fail(os_error_text(error == EWOULDBLOCK ? EBUSY : error));
+    return fail(os_message(error == EWOULDBLOCK ? EBUSY : error));
   }
   if (::ioctl(fd.get(), TIOCEXCL) != 0) {
-    return fail(os_error_text(errno));
+    return fail(os_message(errno));
   }
 
   asio::posix::stream_descriptor stream(executor);
@@ -139,7 +139,7 @@ Expected<SerialPort> open_port(const PortSettings& settings,
   stream.assign(fd.get(), ec);
   if (ec) {
     ::ioctl(fd.get(), TIOCNXCL);
-    return fail(io_error_text(ec));
+    return fail(ec.message());
   }
   fd.release();
   SerialPort port(std::move(stream), settings.port_name);

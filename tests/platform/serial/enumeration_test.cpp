@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,13 +49,18 @@ class SysfsTree {
   }
 
   // A tty class device below `parent`; with an empty `parent` it is virtual
-  // (a console or pty) and has no device link.
-  void tty(const std::string& name, const std::string& parent) {
+  // (a console or pty) and has no device link. `uart_type` is the serial
+  // core's `type` attribute, if the tty has one.
+  void tty(const std::string& name, const std::string& parent,
+           std::optional<std::string> uart_type = std::nullopt) {
     const std::string home = parent.empty() ? "virtual/tty" : parent + "/tty";
     const fs::path dir = root_ / "devices" / home / name;
     fs::create_directories(dir);
     if (!parent.empty()) {
       fs::create_directory_symlink(root_ / "devices" / parent, dir / "device");
+    }
+    if (uart_type) {
+      std::ofstream(dir / "type") << *uart_type << '\n';
     }
     fs::create_directories(root_ / "class" / "tty");
     fs::create_directory_symlink(fs::relative(dir, root_ / "class" / "tty"),
@@ -104,16 +110,20 @@ void uart_devices(SysfsTree& t) {
   t.device("pnp0/00:00", "pnp", "serial");
   t.device("pnp0/00:00/00:00:0", "serial-base", "ctrl");
   t.device("pnp0/00:00/00:00:0/00:00:0.0", "serial-base", "port");
-  t.tty("ttyS0", "pnp0/00:00/00:00:0/00:00:0.0");
+  t.tty("ttyS0", "pnp0/00:00/00:00:0/00:00:0.0", "0");
 
-  // The legacy serial8250 ports, new layout (ttyS1, ttyS2) and old (ttyS3).
+  // The legacy serial8250 ports, new layout (ttyS1, ttyS2, ttyS5) and old
+  // (ttyS3): type 0 where no UART answered, none where the kernel gives no
+  // type. ttyS0 reports no UART either, but another driver holds it.
   t.device("platform/serial8250", "platform", "serial8250");
   t.device("platform/serial8250/serial8250:0", "serial-base", "ctrl");
-  for (const std::string n : {"1", "2"}) {
+  const std::pair<std::string, std::optional<std::string>> legacy[] = {
+      {"1", "0"}, {"2", "4"}, {"5", std::nullopt}};
+  for (const auto& [n, type] : legacy) {
     t.device("platform/serial8250/serial8250:0/serial8250:0." + n, "serial-base", "port");
-    t.tty("ttyS" + n, "platform/serial8250/serial8250:0/serial8250:0." + n);
+    t.tty("ttyS" + n, "platform/serial8250/serial8250:0/serial8250:0." + n, type);
   }
-  t.tty("ttyS3", "platform/serial8250");
+  t.tty("ttyS3", "platform/serial8250", "0");
 
   // An on-chip UART.
   t.device("platform/soc/fe201000.serial", "platform", "uart-pl011");
@@ -133,25 +143,14 @@ TEST(EnumeratePorts, ListsRealPortsWithTheirBus) {
   uart_devices(t);
   virtual_ttys(t);
 
-  const std::map<std::string, UartPresence> uarts = {{"/dev/ttyS1", UartPresence::Absent},
-                                                     {"/dev/ttyS2", UartPresence::Unknown},
-                                                     {"/dev/ttyS3", UartPresence::Absent}};
-  std::vector<std::string> probed;
-  auto ports = enumerate_ports(t.sys(), "/dev", [&](const std::string& path) {
-    probed.push_back(path);
-    return uarts.at(path);
-  });
+  auto ports = enumerate_ports(t.sys(), "/dev");
   ASSERT_TRUE(ports) << ports.error();
-
-  std::sort(probed.begin(), probed.end());
-  EXPECT_EQ(probed, (std::vector<std::string>{"/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"}))
-      << "only ports of the serial8250 driver are probed";
 
   const std::vector<std::pair<std::string, BusType>> expected = {
       {"/dev/rfcomm0", BusType::Bluetooth}, {"/dev/ttyACM0", BusType::Usb},
       {"/dev/ttyAMA0", BusType::Unknown},   {"/dev/ttyS0", BusType::Unknown},
       {"/dev/ttyS2", BusType::Unknown},     {"/dev/ttyS4", BusType::Pci},
-      {"/dev/ttyUSB0", BusType::Usb},
+      {"/dev/ttyS5", BusType::Unknown},     {"/dev/ttyUSB0", BusType::Usb},
   };
   ASSERT_EQ(ports->size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -161,7 +160,7 @@ TEST(EnumeratePorts, ListsRealPortsWithTheirBus) {
     EXPECT_EQ(port.usb.has_value(), port.bus == BusType::Usb) << port.name;
   }
 
-  const UsbInfo& ftdi = *(*ports)[6].usb;
+  const UsbInfo& ftdi = *(*ports)[7].usb;
   EXPECT_EQ(ftdi.vendor_id, 0x0403);
   EXPECT_EQ(ftdi.product_id, 0x6001);
   EXPECT_EQ(ftdi.manufacturer, "FTDI");
@@ -179,7 +178,7 @@ TEST(EnumeratePorts, ListsRealPortsWithTheirBus) {
 TEST(EnumeratePorts, NamesAreDeviceNodesBelowTheDevRoot) {
   SysfsTree t;
   usb_serial_devices(t);
-  auto ports = enumerate_ports(t.sys(), "/srv/devices", nullptr);
+  auto ports = enumerate_ports(t.sys(), "/srv/devices");
   ASSERT_TRUE(ports) << ports.error();
   ASSERT_EQ(ports->size(), 2u);
   EXPECT_EQ((*ports)[0].name, "/srv/devices/ttyACM0");
@@ -188,7 +187,7 @@ TEST(EnumeratePorts, NamesAreDeviceNodesBelowTheDevRoot) {
 
 TEST(EnumeratePorts, MachineWithoutPortsIsAnEmptyList) {
   SysfsTree bare;  // no class/tty at all
-  auto none = enumerate_ports(bare.sys(), "/dev", nullptr);
+  auto none = enumerate_ports(bare.sys(), "/dev");
   ASSERT_TRUE(none) << none.error();
   EXPECT_TRUE(none->empty());
 
@@ -196,13 +195,13 @@ TEST(EnumeratePorts, MachineWithoutPortsIsAnEmptyList) {
   for (const std::string n : {"console", "tty0", "ptmx"}) {
     consoles.tty(n, "");
   }
-  auto only_virtual = enumerate_ports(consoles.sys(), "/dev", nullptr);
+  auto only_virtual = enumerate_ports(consoles.sys(), "/dev");
   ASSERT_TRUE(only_virtual) << only_virtual.error();
   EXPECT_TRUE(only_virtual->empty());
 }
 
 TEST(EnumeratePorts, UnreadableRootIsAnError) {
-  auto ports = enumerate_ports("/tallowick/no/such/sys", "/dev", nullptr);
+  auto ports = enumerate_ports("/tallowick/no/such/sys", "/dev");
   ASSERT_FALSE(ports);
   EXPECT_EQ(ports.error(),
             "cannot read /tallowick/no/such/sys: No such file or directory (os error 2)");

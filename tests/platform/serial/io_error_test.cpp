@@ -25,6 +25,7 @@ TEST(IoErrorText, SystemErrorsReadAsMessageAndCode) {
     EXPECT_EQ(io_error_text(c.ec), c.text);
   }
   EXPECT_EQ(os_error_text(EBUSY), "Device or resource busy (os error 16)");
+  EXPECT_EQ(os_message(EBUSY), "Device or resource busy");
 }
 
 TEST(IoErrorKind, TimeOutsAndEndOfStream) {

@@ -126,9 +126,9 @@ TEST(SerialPortOpen, RefusalCarriesTheSystemMessage) {
     std::string path;
     std::string text;
   } cases[] = {
-      {"/dev/tallowick-no-such-port", "No such file or directory (os error 2)"},
-      {file.string(), "Inappropriate ioctl for device (os error 25)"},
-      {dir.string(), "Is a directory (os error 21)"},
+      {"/dev/tallowick-no-such-port", "No such file or directory"},
+      {file.string(), "Inappropriate ioctl for device"},
+      {dir.string(), "Is a directory"},
       {file.string() + std::string(1, '\0') + "x", "file name contained an unexpected NUL byte"},
   };
   asio::io_context io;
@@ -152,7 +152,7 @@ TEST(SerialPortOpen, OneHolderAtATimeAndFreeAfterRelease) {
     // Refused even to root, and the refusal leaves the holder's hold intact.
     auto second = open_port(settings, io.get_executor());
     ASSERT_FALSE(second);
-    EXPECT_EQ(second.error(), "Device or resource busy (os error 16)");
+    EXPECT_EQ(second.error(), "Device or resource busy");
     EXPECT_TRUE(exclusive_mode(pty.path()));
 
     // Moving the port moves the hold; the moved-from object releases nothing.
