@@ -53,6 +53,10 @@ MainWindow::MainWindow(const WindowConfig& config, const Icon& icon, const WebCo
     gtk_window_move(window, static_cast<int>(*config.x), static_cast<int>(*config.y));
   set_icon(window, icon);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // With drag and drop left to the window, the web view takes no drops: on
+  // its own it loads a dropped file in place of the page, which would leave
+  // the window without the application. Turned off, the page gets them.
+  if (config.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(view_));
 
   g_signal_connect(view_, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&MainWindow::on_destroy), this);
