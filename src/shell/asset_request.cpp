@@ -58,21 +58,17 @@ std::string media_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
-Expected<std::string> decode_request_path(std::string_view raw) {
+std::string decode_request_path(std::string_view raw) {
   std::string out;
   out.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '%') {
+    const int hi = raw[i] == '%' && i + 2 < raw.size() ? hex_digit(raw[i + 1]) : -1;
+    const int lo = hi >= 0 ? hex_digit(raw[i + 2]) : -1;
+    if (lo < 0 || (hi == 0 && lo == 0)) {
       out += raw[i];
       continue;
     }
-    const int hi = i + 2 < raw.size() ? hex_digit(raw[i + 1]) : -1;
-    const int lo = i + 2 < raw.size() ? hex_digit(raw[i + 2]) : -1;
-    if (hi < 0 || lo < 0)
-      return fail("invalid escape in request path \"" + std::string(raw) + "\"");
-    const char c = static_cast<char>(hi * 16 + lo);
-    if (c == '\0') return fail("invalid escape in request path \"" + std::string(raw) + "\"");
-    out += c;
+    out += static_cast<char>(hi * 16 + lo);
     i += 2;
   }
   return out;

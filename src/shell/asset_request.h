@@ -20,9 +20,10 @@ struct ServedAsset {
 // Media type of a file, from its extension.
 std::string media_type_for(std::string_view path);
 
-// The request path as sent, percent-decoded; nothing for a bad escape or
-// an encoded NUL.
-Expected<std::string> decode_request_path(std::string_view raw);
+// The request path as sent, percent-decoded. A malformed escape and an
+// encoded NUL stay as written: such a path names no file, so the fallbacks
+// of `serve_asset` answer it like any other unknown path.
+std::string decode_request_path(std::string_view raw);
 
 // Looks a request path up with the fallbacks of the origin: one trailing "/"
 // dropped, "index.html" for an empty path, then the path itself, the path

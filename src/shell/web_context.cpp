@@ -39,8 +39,7 @@ WebContext::~WebContext() {
 void WebContext::serve(WebKitURISchemeRequest* request, gpointer self) {
   const auto& assets = static_cast<WebContext*>(self)->assets_;
   const char* raw = webkit_uri_scheme_request_get_path(request);
-  auto path = decode_request_path(raw ? raw : "");
-  auto served = path ? serve_asset(assets, *path) : Expected<ServedAsset>(fail(path.error()));
+  auto served = serve_asset(assets, decode_request_path(raw ? raw : ""));
   if (!served) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, served.error().c_str());
     webkit_uri_scheme_request_finish_error(request, error);

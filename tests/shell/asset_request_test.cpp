@@ -71,8 +71,17 @@ TEST(MediaTypes, ByExtension) {
 }
 
 TEST(RequestPaths, PercentDecoding) {
-  EXPECT_EQ(*decode_request_path("/a%20b/%C3%A9.js"), "/a b/\xC3\xA9.js");
-  for (const char* bad : {"/a%2", "/a%zz", "/a%00b"}) EXPECT_FALSE(decode_request_path(bad)) << bad;
+  EXPECT_EQ(decode_request_path("/a%20b/%C3%A9.js"), "/a b/\xC3\xA9.js");
+  // Malformed escapes and an encoded NUL are kept as written, and such a
+  // path shows the document like any other unknown path.
+  const MapAssets assets(std::map<std::string, std::string, std::less<>>{{"/index.html", "doc"}});
+  for (const char* odd : {"/a%2", "/a%", "/a%zz", "/a%z1", "/a%00b"}) {
+    EXPECT_EQ(decode_request_path(odd), odd);
+    auto served = serve_asset(assets, decode_request_path(odd));
+    ASSERT_TRUE(served) << odd;
+    EXPECT_EQ(served->path, "/index.html") << odd;
+  }
+  EXPECT_EQ(decode_request_path("/%25zz"), "/%zz");
 }
 
 }  // namespace
