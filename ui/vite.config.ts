@@ -15,6 +15,9 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
     copyPublicDir: false,
+    // Keeps the stylesheet's rules as written (max-width queries, the
+    // -webkit- prefixes) instead of the newer forms only recent engines read.
+    cssTarget: 'safari15',
   },
   test: {
     environment: 'jsdom',
