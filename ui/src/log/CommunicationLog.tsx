@@ -190,12 +190,19 @@ export const CommunicationLog = memo(function CommunicationLog({
     };
   }, []);
 
+  // The view follows the end when the filtered count changes: a new entry
+  // that passes the filter, or a change of filter to another count.
+  const seen = useRef<{ filter: LogDirection | null; arrivals: number; total: number } | null>(null);
   useEffect(() => {
+    const before = seen.current;
+    seen.current = { filter, arrivals, total };
+    const newEntry = before !== null && before.filter === filter && before.arrivals !== arrivals;
+    if (before !== null && before.total === total && !newEntry) return;
     const body = bodyRef.current;
     if (body && typeof body.scrollTo === 'function') {
       body.scrollTo({ top: body.scrollHeight, behavior: 'smooth' });
     }
-  }, [arrivals, filter]);
+  }, [arrivals, filter, total]);
 
   useEffect(() => {
     if (!menuOpen) return;
