@@ -166,6 +166,14 @@ describe('start-up, a session, data both ways and a device that goes away', () =
     assert.match(row[2], /^\d\d:\d\d:\d\d\.\d{3}$/);
     await app.waitForLog('RX', hex(frame));
     await waitUntil(async () => (await app.indicatorText()) === 'Receiving data', 'Receiving data');
+    // The dot pulses: the animation runs on keyframes that the page defines.
+    assert.deepEqual(
+      await app.run(`const dot = document.querySelector('[data-testid="activity-dot"]');
+        const rules = [...document.styleSheets].flatMap((s) => [...s.cssRules]);
+        return [getComputedStyle(dot).animationName,
+                rules.some((r) => r instanceof CSSKeyframesRule && r.name === 'pulse')];`),
+      ['pulse', true],
+    );
 
     const burst = Array.from({ length: 1500 }, (_, i) => (i * 7 + 3) & 0xff);
     await device.write(burst);

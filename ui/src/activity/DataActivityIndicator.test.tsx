@@ -27,6 +27,7 @@ describe('DataActivityIndicator', () => {
     const { rerender } = render(<DataActivityIndicator lastDataTime={start} />);
     expect(screen.getByRole('status')).toHaveTextContent('Receiving data');
     expect(screen.getByTestId('activity-dot').style.animation).toBe('pulse 1.5s ease-in-out infinite');
+    expect(document.head.querySelector('style')?.textContent).toContain('@keyframes pulse');
     act(() => vi.advanceTimersByTime(4000));
     expect(screen.getByRole('status')).toHaveTextContent('No data for 4s');
     rerender(<DataActivityIndicator lastDataTime={Date.now()} />);

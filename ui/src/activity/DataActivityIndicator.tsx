@@ -1,6 +1,10 @@
 import { useEffect, useState } from 'react';
 import { activityState } from './activityState';
 
+// The dot's animation, defined here with the dot; React places it in the
+// document's head once.
+const pulseKeyframes = '@keyframes pulse{0%,100%{opacity:1}50%{opacity:0.4}}';
+
 /** Tells whether data is arriving on the open session. */
 export function DataActivityIndicator({ lastDataTime }: { lastDataTime: number | null }) {
   const [now, setNow] = useState(() => Date.now());
@@ -39,6 +43,9 @@ export function DataActivityIndicator({ lastDataTime }: { lastDataTime: number |
         }}
       />
       {state.text}
+      <style href="tallowick-pulse" precedence="default">
+        {pulseKeyframes}
+      </style>
     </div>
   );
 }
