@@ -16,8 +16,6 @@ TEST(EnumReaders, NamesInStringAndObjectForm) {
   EXPECT_EQ(*parse_flow_control(json("none")), FlowControl::None);
   EXPECT_EQ(*parse_flow_control(json("hardware")), FlowControl::Hardware);
   EXPECT_EQ(*parse_flow_control(json::parse(R"({"software":null})")), FlowControl::Software);
-  EXPECT_EQ(*parity_from_name("even"), Parity::Even);
-  EXPECT_EQ(*flow_control_from_name("software"), FlowControl::Software);
 }
 
 struct BadCase {
@@ -61,7 +59,7 @@ TEST(EnumReaders, FlowControlListsItsOwnNames) {
   auto flow = parse_flow_control(json("xon"));
   ASSERT_FALSE(flow.has_value());
   EXPECT_EQ(flow.error(), "unknown variant `xon`, expected one of `none`, `hardware`, `software`");
-  EXPECT_EQ(flow_control_from_name("Hardware").error(),
+  EXPECT_EQ(parse_flow_control(json("Hardware")).error(),
             "unknown variant `Hardware`, expected one of `none`, `hardware`, `software`");
 }
 

@@ -82,24 +82,8 @@ Expected<E> from_value(const NameTable<E, N>& table, const json& value) {
 
 }  // namespace
 
-Expected<Parity> parity_from_name(std::string_view name) {
-  return from_name(kParityNames, name);
-}
-
-Expected<Parity> parse_parity_object(const json& object) {
-  return from_object(kParityNames, object);
-}
-
 Expected<Parity> parse_parity(const json& value) {
   return from_value(kParityNames, value);
-}
-
-Expected<FlowControl> flow_control_from_name(std::string_view name) {
-  return from_name(kFlowControlNames, name);
-}
-
-Expected<FlowControl> parse_flow_control_object(const json& object) {
-  return from_object(kFlowControlNames, object);
 }
 
 Expected<FlowControl> parse_flow_control(const json& value) {
