@@ -1,5 +1,7 @@
 // Time and hex texts shared by the panels.
 
+import type { SendFormat } from './types';
+
 // "en-US" with a 24-hour clock. hourCycle h23 rather than hour12:false, which
 // some engines render as "24:05:00" in the first hour after midnight.
 const timeOfDay = new Intl.DateTimeFormat('en-US', {
@@ -27,7 +29,7 @@ export const formatRowTime = formatTimeOfDayMs;
  * How a HEX send is shown: the typed pieces in upper case, one blank between
  * them (the typed pieces, not the bytes re-formatted).
  */
-export function hexShownForm(text: string): string {
+function hexShownForm(text: string): string {
   return text
     .split(/\s+/)
     .filter((piece) => piece !== '')
@@ -38,8 +40,13 @@ export function hexShownForm(text: string): string {
 const utf8 = new TextEncoder();
 
 /** How an ASCII send is shown: its UTF-8 bytes as upper-case hex pairs. */
-export function asciiShownForm(text: string): string {
+function asciiShownForm(text: string): string {
   return Array.from(utf8.encode(text), (byte) =>
     byte.toString(16).toUpperCase().padStart(2, '0'),
   ).join(' ');
+}
+
+/** How a sent text is shown in the traffic table and the log. */
+export function sentShownForm(format: SendFormat, text: string): string {
+  return format === 'hex' ? hexShownForm(text) : asciiShownForm(text);
 }

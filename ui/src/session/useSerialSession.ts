@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke, listen, type BridgeEvent, type UnlistenFn } from '../bridge';
 import { failureText } from '../bridge/failure';
 import { CHUNK_ROW_LIMIT } from '../traffic/rows';
-import { asciiShownForm, formatRowTime, hexShownForm } from './format';
+import { formatRowTime, sentShownForm } from './format';
 import { useSubscriptions } from './useSubscriptions';
 import type {
   DisconnectEvent,
@@ -164,7 +164,7 @@ export function useSerialSession({ addLog, addRow }: SessionDeps) {
       addLog('error', 'Send failed: ' + failureText(reason));
       return;
     }
-    const shown = format === 'hex' ? hexShownForm(data) : asciiShownForm(data);
+    const shown = sentShownForm(format, data);
     addRow('serial', { direction: 'TX', data: shown, timestamp: formatRowTime(Date.now()) }, CHUNK_ROW_LIMIT);
     addLog('tx', format === 'hex' ? shown : 'ASCII: ' + data);
     // Keep anything typed while the send was on its way.

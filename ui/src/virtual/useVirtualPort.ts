@@ -3,7 +3,7 @@ import { invoke, listen, type BridgeEvent, type UnlistenFn } from '../bridge';
 import { failureText } from '../bridge/failure';
 import { copyText } from '../clipboard';
 import { useSubscriptions } from '../session/useSubscriptions';
-import { asciiShownForm, formatRowTime, hexShownForm } from '../session/format';
+import { formatRowTime, sentShownForm } from '../session/format';
 import type { LogDirection, PortRecord, SendFormat, TrafficRow } from '../session/types';
 import { CHUNK_ROW_LIMIT } from '../traffic/rows';
 
@@ -103,7 +103,7 @@ export function useVirtualPort({ addLog, addRow, clearVirtualRows, refreshPorts,
       addLog('error', '[VPort] Send failed: ' + failureText(reason));
       return;
     }
-    const shown = format === 'hex' ? hexShownForm(data) : asciiShownForm(data);
+    const shown = sentShownForm(format, data);
     addRow('virtual', { direction: 'TX', data: shown, timestamp: formatRowTime(Date.now()) }, CHUNK_ROW_LIMIT);
     addLog('tx', format === 'hex' ? '[VPort] ' + shown : '[VPort] ASCII: ' + data);
     // As in the serial send box: keep anything typed while the send was on its way.
