@@ -3,7 +3,7 @@ import { copyText } from '../clipboard';
 import type { LogDirection } from '../session/types';
 import { MONO_FONTS } from '../theme/look';
 import { CSV_HEADER, csvFileName, csvLine, downloadCsv } from './csv';
-import { directionStyles, entryText, formatLogTime } from './logFormat';
+import { entryText, formatLogTime, labelOf } from './logFormat';
 import type { LogView, StoredLogEntry } from './logStore';
 
 export const maxVisibleEntries = 500;
@@ -138,11 +138,10 @@ const LogLine = memo(function LogLine({
   copied: boolean;
   onCopy: (entry: StoredLogEntry) => void;
 }) {
-  const label = directionStyles[entry.direction]?.label ?? entry.direction;
   return (
     <div className="log-line" title="Click to copy" onClick={() => onCopy(entry)}>
       <span className="log-time">{formatLogTime(entry.timestamp)}</span>
-      <span className={`log-label log-${entry.direction}`}>{label}</span>
+      <span className={`log-label log-${entry.direction}`}>{labelOf(entry.direction)}</span>
       {/* Line breaks show as blanks here; copies and the export keep them. */}
       <span className="log-message">{entry.message.replace(/\r\n|\r|\n/g, ' ')}</span>
       {copied && <span className="log-copied">Copied</span>}

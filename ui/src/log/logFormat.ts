@@ -1,16 +1,12 @@
 import type { LogDirection, LogEntry } from '../session/types';
 import { formatTimeOfDay, formatTimeOfDayMs } from '../session/format';
 
-// The view colours labels through the matching log-<direction> classes of the stylesheet.
-export const directionStyles: Record<LogDirection, { label: string; color: string }> = {
-  tx: { label: 'TX', color: 'var(--accent)' },
-  rx: { label: 'RX', color: 'var(--success)' },
-  info: { label: '──', color: 'var(--text-muted)' },
-  error: { label: '✗', color: 'var(--danger)' },
-};
+// The label of each direction; the view colours it through the matching
+// log-<direction> class of the stylesheet.
+const labels: Record<LogDirection, string> = { tx: 'TX', rx: 'RX', info: '──', error: '✗' };
 
 export function labelOf(direction: string): string {
-  return directionStyles[direction as LogDirection]?.label ?? direction;
+  return labels[direction as LogDirection] ?? direction;
 }
 
 /** HH:MM:SS, for the view and the copies. */
