@@ -42,13 +42,13 @@
       return Promise.reject('invoke: the command name must be a string');
     }
     const bytes = toBytes(args);
-    const message =
+    const request =
       bytes !== null
         ? { token, id: nextCall++, cmd, bytes: toBase64(bytes) }
         : { token, id: nextCall++, cmd, args };
     let sent;
     try {
-      sent = post(message);
+      sent = post(request);
     } catch (error) {
       return Promise.reject(message(error));
     }
