@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 namespace tallowick::config {
 AssetTable fixture_page();
@@ -64,14 +63,8 @@ TEST_F(AppContextTest, UpdaterSettings) {
   ASSERT_EQ(updater.at("endpoints").size(), 1u);
   EXPECT_EQ(updater["endpoints"][0], std::string("https://") + UPDATE_HOST +
                                          "/update/{{target}}/{{arch}}/{{current_version}}");
-  ASSERT_TRUE(updater.at("pubkey").is_string());
-  EXPECT_FALSE(updater["pubkey"].get<std::string>().empty());
-}
-
-TEST(DeploymentPlaceholder, IsThirtySevenCharactersOfUpperCaseWords) {
-  const std::string key = "REPLACE_WITH_DEPLOYMENT_UPDATE_PUBKEY";
-  EXPECT_EQ(key.size(), 37u);
-  EXPECT_TRUE(std::regex_match(key, std::regex("[A-Z]+(_[A-Z]+)*")));
+  // The key configured for this build, as given.
+  EXPECT_EQ(updater.at("pubkey"), UPDATER_PUBKEY);
 }
 
 TEST_F(AppContextTest, AuthorityGrantsTheMainWindowsLocalPage) {

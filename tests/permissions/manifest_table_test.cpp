@@ -134,6 +134,7 @@ TEST_F(ManifestTableTest, SingleRecordsAreExact) {
   deny.identifier = "deny-close";
   deny.deny_commands = {"close"};
   resources.permissions = {{"allow-close", allow}, {"deny-close", deny}};
+  EXPECT_EQ(manifest("core:resources"), resources);
 
   const auto& tray = manifest("core:tray").permissions;
   EXPECT_EQ(tray.at("allow-set-show-menu-on-left-click").allow_commands,
