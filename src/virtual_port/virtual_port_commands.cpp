@@ -5,6 +5,7 @@
 
 #include "main/core/json_writer.h"
 #include "main/session/outgoing_bytes.h"
+#include "main/session/send.h"
 #include "main/session/write_all.h"
 #include "platform/serial/io_error.h"
 
@@ -48,8 +49,7 @@ asio::awaitable<session::CommandResult> send_virtual(VirtualLink link, std::stri
   if (!bytes) {
     co_return fail(std::move(bytes).error());
   }
-  auto port = co_await held->port->lock();
-  session::WriteResult written = co_await session::write_all(*port, *bytes);
+  session::WriteResult written = co_await session::write_to_port(held->port, std::move(*bytes));
   if (!written) {
     co_return fail("Write failed: " + serial::io_error_text(written.error()));
   }

@@ -2,11 +2,11 @@
 
 #include <pthread.h>
 
-#include <cstring>
 #include <exception>
 #include <optional>
 
 #include "config/app_context_builder.h"
+#include "platform/serial/io_error.h"
 
 namespace tallowick::app {
 namespace {
@@ -30,21 +30,18 @@ void* run(void* data) {
   return nullptr;
 }
 
-std::string os_error(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
-
 }  // namespace
 
 ContextOutcome build_context_on_own_thread(config::PageAssets assets) {
   Job job{std::move(assets), std::nullopt};
   pthread_attr_t attr;
-  if (const int rc = pthread_attr_init(&attr); rc != 0) return ThreadNotCreated{os_error(rc)};
+  if (const int rc = pthread_attr_init(&attr); rc != 0)
+    return ThreadNotCreated{serial::os_error_text(rc)};
   pthread_t thread{};
   int rc = pthread_attr_setstacksize(&attr, kStackSize);
   if (rc == 0) rc = pthread_create(&thread, &attr, &run, &job);
   pthread_attr_destroy(&attr);
-  if (rc != 0) return ThreadNotCreated{os_error(rc)};
+  if (rc != 0) return ThreadNotCreated{serial::os_error_text(rc)};
   pthread_setname_np(thread, "app-context");
   pthread_join(thread, nullptr);
   if (!job.result) return ContextFailed{"the thread ended without a context"};
