@@ -55,14 +55,12 @@ Expected<void> apply_settings(int fd, const PortSettings& settings) {
 
 }  // namespace
 
-SerialPort::SerialPort(asio::posix::stream_descriptor stream, std::string name)
-    : stream_(std::move(stream)), name_(std::move(name)) {}
+SerialPort::SerialPort(asio::posix::stream_descriptor stream) : stream_(std::move(stream)) {}
 
 SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
   if (this != &other) {
     release();
     stream_ = std::move(other.stream_);
-    name_ = std::move(other.name_);
   }
   return *this;
 }
@@ -142,7 +140,7 @@ Expected<SerialPort> open_port(const PortSettings& settings,
     return fail(ec.message());
   }
   fd.release();
-  SerialPort port(std::move(stream), settings.port_name);
+  SerialPort port(std::move(stream));
 
   if (auto applied = apply_settings(port.native_handle(), settings); !applied) {
     return fail(std::move(applied).error());

@@ -67,9 +67,7 @@ class SerialPort {
   ~SerialPort();
 
   executor_type get_executor() { return stream_.get_executor(); }
-  const std::string& name() const { return name_; }
   int native_handle() { return stream_.native_handle(); }
-  bool is_open() const { return stream_.is_open(); }
 
   // Completes with (error, bytes) as soon as some bytes are available, at most
   // the buffer's size. Zero bytes without error: end of stream. A read that is
@@ -102,11 +100,10 @@ class SerialPort {
   friend Expected<SerialPort> open_port(const PortSettings&, const asio::any_io_executor&);
 
   // Takes over a descriptor that already holds the exclusive mode and lock.
-  SerialPort(asio::posix::stream_descriptor stream, std::string name);
+  explicit SerialPort(asio::posix::stream_descriptor stream);
   void release() noexcept;
 
   asio::posix::stream_descriptor stream_;
-  std::string name_;
 };
 
 // Opens `settings.port_name` for this program alone and applies the settings.

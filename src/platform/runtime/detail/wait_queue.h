@@ -49,7 +49,6 @@ class WaitQueue {
   std::deque<Wait> take_all() { return std::exchange(waits_, {}); }
 
   std::size_t size() const { return waits_.size(); }
-  bool empty() const { return waits_.empty(); }
 
  private:
   std::deque<Wait> waits_;
