@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "shell/json_text.h"
+
 namespace tallowick::shell {
 
 Expected<BridgeCall> accept_call(PostedCall posted, std::string_view token) {
@@ -37,9 +39,7 @@ std::string reply_envelope(const Answer& answer) {
   }
   const std::string message =
       answer.ok ? std::string("the command answered with invalid JSON") : answer.body;
-  return R"({"ok":false,"error":)" +
-         nlohmann::json(message).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-         "}";
+  return R"({"ok":false,"error":)" + to_json_text(message) + "}";
 }
 
 }  // namespace tallowick::shell

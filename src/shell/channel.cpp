@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "shell/json_text.h"
+
 namespace tallowick::shell {
 
 std::optional<std::uint64_t> parse_channel_ref(const nlohmann::json& value) {
@@ -17,8 +19,7 @@ std::optional<std::uint64_t> parse_channel_ref(const nlohmann::json& value) {
 }
 
 void Channel::send(const nlohmann::json& message) const {
-  queue_->push(CallbackMessage{
-      webview_, callback_, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+  queue_->push(CallbackMessage{webview_, callback_, to_json_text(message)});
 }
 
 }  // namespace tallowick::shell

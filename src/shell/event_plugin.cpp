@@ -1,6 +1,7 @@
 #include "shell/event_plugin.h"
 
 #include "shell/call_args.h"
+#include "shell/json_text.h"
 
 namespace tallowick::shell {
 namespace {
@@ -82,7 +83,7 @@ void EventPlugin::emit(Invocation& call, bool targeted) {
   std::string payload = "null";
   if (const auto* args = std::get_if<nlohmann::json>(&call.args)) {
     if (const auto it = args->find("payload"); it != args->end()) {
-      payload = it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      payload = to_json_text(*it);
     }
   }
   deliveries_->push(EventMessage{std::move(*event), std::move(payload), std::move(only)});

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/call_args.h"
+#include "shell/json_text.h"
 #include "shell/pending_update.h"
 #include "shell/updater/updater.h"
 
@@ -24,10 +25,6 @@ struct UpdaterPlugin::Ready {
 };
 
 namespace {
-
-std::string to_json_text(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 // The pending update that argument `rid` names.
 Expected<std::shared_ptr<PendingUpdate>> pending_update(const Invocation& call,
