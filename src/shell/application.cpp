@@ -5,6 +5,7 @@
 #include "shell/app_plugin.h"
 #include "shell/bridge_token.h"
 #include "shell/event_plugin.h"
+#include "shell/main_thread.h"
 #include "shell/queue_event_sink.h"
 #include "shell/resources_plugin.h"
 
@@ -12,18 +13,6 @@ namespace tallowick::shell {
 namespace {
 
 constexpr std::size_t kWorkerThreads = 2;
-
-// Runs `fn` on the main thread: at once when already there.
-void on_main_thread(std::function<void()> fn) {
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(fn)),
-      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
 
 }  // namespace
 

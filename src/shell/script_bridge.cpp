@@ -3,6 +3,7 @@
 #include "shell/bridge_call.h"
 #include "shell/bridge_script.h"
 #include "shell/gobject_ptr.h"
+#include "shell/main_thread.h"
 
 namespace tallowick::shell {
 
@@ -35,11 +36,6 @@ struct PendingReply {
   std::shared_ptr<ReplyContext> context;
 };
 
-struct ReplyJob {
-  std::shared_ptr<PendingReply> pending;
-  std::string envelope;
-};
-
 void answer_now(const PendingReply& pending, const std::string& envelope) {
   GObjectPtr<JSCValue> value(jsc_value_new_string(pending.context->get(), envelope.c_str()));
   webkit_script_message_reply_return_value(pending.reply, value.get());
@@ -47,15 +43,9 @@ void answer_now(const PendingReply& pending, const std::string& envelope) {
 
 // Hands the answer to the main thread (at once when already there).
 void post_answer(std::shared_ptr<PendingReply> pending, std::string envelope) {
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto* job = static_cast<ReplyJob*>(data);
-        answer_now(*job->pending, job->envelope);
-        return G_SOURCE_REMOVE;
-      },
-      new ReplyJob{std::move(pending), std::move(envelope)},
-      [](gpointer data) { delete static_cast<ReplyJob*>(data); });
+  on_main_thread([pending = std::move(pending), envelope = std::move(envelope)] {
+    answer_now(*pending, envelope);
+  });
 }
 
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
@@ -163,9 +153,10 @@ void ScriptBridge::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
     answer_now(*pending, reply_envelope({false, std::move(call).error()}));
     return;
   }
-  Reply answer([pending = std::shared_ptr<PendingReply>(std::move(pending))](const Answer& a) mutable {
-    post_answer(std::move(pending), reply_envelope(a));
-  });
+  Reply answer(
+      [pending = std::shared_ptr<PendingReply>(std::move(pending))](const Answer& a) mutable {
+        post_answer(std::move(pending), reply_envelope(a));
+      });
   const CallOrigin origin{label_, page_is_local_()};
   route_(Invocation{std::move(call->cmd), std::move(call->args), label_, std::move(answer)},
          origin);
