@@ -62,7 +62,8 @@ std::optional<double> number_property(JSCValue* object, const char* name) {
 }
 
 decltype(PostedCall::args) read_args(JSCValue* object) {
-  // Bytes come as Base64 text under "bytes".
+  // The bridge script sends bytes as Base64 text under "bytes", anything
+  // else as JSON-able "args".
   if (jsc_value_object_has_property(object, "bytes")) {
     GObjectPtr<JSCValue> b(jsc_value_object_get_property(object, "bytes"));
     if (!b || !jsc_value_is_string(b.get())) return PostedCall::Other{};
@@ -75,18 +76,6 @@ decltype(PostedCall::args) read_args(JSCValue* object) {
   }
   GObjectPtr<JSCValue> v(jsc_value_object_get_property(object, "args"));
   if (!v || jsc_value_is_undefined(v.get())) return PostedCall::Absent{};
-  if (jsc_value_is_typed_array(v.get())) {
-    const auto size = jsc_value_typed_array_get_size(v.get());
-    const auto* data =
-        static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(v.get(), nullptr));
-    return std::vector<std::uint8_t>(data, data + (data ? size : 0));
-  }
-  if (jsc_value_is_array_buffer(v.get())) {
-    gsize size = 0;
-    const auto* data =
-        static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(v.get(), &size));
-    return std::vector<std::uint8_t>(data, data + (data ? size : 0));
-  }
   if (!jsc_value_is_null(v.get()) && !jsc_value_is_object(v.get())) return PostedCall::Other{};
   GCharPtr text(jsc_value_to_json(v.get(), 0));
   if (!text) return PostedCall::Other{};
