@@ -16,8 +16,6 @@
 
 namespace tallowick::shell {
 
-inline constexpr std::string_view kPluginPrefix = "plugin:";
-
 struct PluginCommand {
   std::string_view plugin;
   std::string_view command;

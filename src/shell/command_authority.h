@@ -7,6 +7,10 @@
 
 namespace tallowick::shell {
 
+// Prefix of every plugin command: "plugin:" + plugin + "|" + command. Calls
+// without it are the program's own commands.
+inline constexpr std::string_view kPluginPrefix = "plugin:";
+
 struct CallOrigin {
   std::string_view window_label;  // label of the calling window, e.g. "main"
   bool local_page = false;        // the calling page came from the app-local origin

@@ -100,7 +100,7 @@ std::optional<std::string> AclAuthority::check(std::string_view command,
   if (command == kChannelFetchCommand) {
     return std::nullopt;
   }
-  if (!command.starts_with(kPluginCommandPrefix)) {
+  if (!command.starts_with(kPluginPrefix)) {
     return std::nullopt;
   }
   if (!any_grant_matches(denied_, command, origin, true) &&

@@ -21,9 +21,6 @@ namespace tallowick::shell::acl {
 // channel message; it is exempt from the check.
 inline constexpr std::string_view kChannelFetchCommand = "plugin:__channel__|fetch";
 
-// Prefix of every plugin command key: "plugin:" + plugin + "|" + command.
-inline constexpr std::string_view kPluginCommandPrefix = "plugin:";
-
 class AclAuthority final : public CommandAuthority {
  public:
   // Compiles every window and web-view pattern of the allowed and denied
