@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "main/core/hex_codec.h"
 #include "main/session/reader_task.h"
 #include "main/session/session_events.h"
 #include "platform/serial/serial_port.h"
@@ -32,19 +33,6 @@ std::string pattern(std::size_t size) {
     bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
   }
   return bytes;
-}
-
-std::string hex_of(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t byte : bytes) {
-    if (!text.empty()) {
-      text.push_back(' ');
-    }
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 0x0F]);
-  }
-  return text;
 }
 
 std::size_t received_size(const Harness& harness) {
@@ -74,7 +62,7 @@ TEST(Reader, DeliversABurstAsOrderedChunksOfAtMost1024Bytes) {
     const auto bytes = event.payload.at("bytes").get<std::vector<std::uint8_t>>();
     EXPECT_FALSE(bytes.empty());
     EXPECT_LE(bytes.size(), 1024u);
-    EXPECT_EQ(event.payload.at("hex"), hex_of(bytes));
+    EXPECT_EQ(event.payload.at("hex"), core::format_hex(bytes));
     const auto timestamp = event.payload.at("timestamp").get<std::uint64_t>();
     EXPECT_GE(timestamp, before);
     EXPECT_LE(timestamp, after);

@@ -3,7 +3,6 @@
 #include <compare>
 #include <utility>
 
-#include "shell/call_args.h"
 #include "shell/managed_state.h"
 #include "shell/semver.h"
 #include "shell/url.h"
