@@ -17,6 +17,7 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include "eventually.h"
 #include "platform/runtime/runtime.h"
 
 namespace tallowick::runtime::testing {
@@ -28,12 +29,7 @@ inline constexpr auto kLiveness = 20s;
 
 // Polls until `done` holds; false if it never does within the liveness limit.
 inline bool eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kLiveness;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(200us);
-  }
-  return true;
+  return test_support::eventually(done, kLiveness);
 }
 
 // A plain timer wait: a wait of the kind a task would do.
