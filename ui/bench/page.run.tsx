@@ -6,6 +6,7 @@
 import { createRoot } from 'react-dom/client';
 import { it } from 'vitest';
 import App from '../src/App';
+import { installShell } from '../src/test/shellStandIn';
 
 const BATCH = Number(process.env.BENCH_BATCH ?? 500);
 const EVENTS = Number(process.env.BENCH_EVENTS ?? 10_000);
@@ -13,42 +14,24 @@ const FILL_TO = Number(process.env.BENCH_FILL ?? 110_000); // past 100,000 entri
 const CHUNK_BYTES = 64;
 const WARMUP = 3_000;
 
-type Callback = (arg: unknown) => void;
-
-function installShell() {
-  const callbacks = new Map<number, Callback>();
+/** The shell stand-in, with the page's event subscriptions by event name. */
+function installBenchShell() {
   const listeners = new Map<string, { handler: number; eventId: number }>();
-  let nextId = 1;
-  const shell = {
-    invoke(cmd: string, args: any) {
-      switch (cmd) {
-        case 'list_available_ports':
-          return Promise.resolve([
-            { port_name: 'COM3', port_type: 'USB', product: null, manufacturer: null, serial_number: null },
-          ]);
-        case 'plugin:event|listen': {
-          const eventId = nextId++;
-          listeners.set(args.event, { handler: args.handler, eventId });
-          return Promise.resolve(eventId);
-        }
-        default:
-          return Promise.resolve(null);
+  let nextEventId = 1;
+  const stand = installShell((cmd, args) => {
+    switch (cmd) {
+      case 'list_available_ports':
+        return [{ port_name: 'COM3', port_type: 'USB', product: null, manufacturer: null, serial_number: null }];
+      case 'plugin:event|listen': {
+        const eventId = nextEventId++;
+        listeners.set(args.event, { handler: args.handler, eventId });
+        return eventId;
       }
-    },
-    callback(fn: Callback) {
-      const id = nextId++;
-      callbacks.set(id, fn);
-      return id;
-    },
-    uncallback(id: number) {
-      callbacks.delete(id);
-    },
-    deliver(messages: [number, unknown][]) {
-      for (const [id, value] of messages) callbacks.get(id)?.(value);
-    },
-  };
-  Object.defineProperty(window, '__TALLOWICK__', { value: Object.freeze(shell), configurable: true });
-  return { shell, listeners };
+      default:
+        return null;
+    }
+  });
+  return { ...stand, listeners };
 }
 
 const tail = Array.from({ length: CHUNK_BYTES - 4 }, (_, i) => ((i * 37) & 0xff).toString(16).toUpperCase().padStart(2, '0')).join(' ');
@@ -122,7 +105,7 @@ function lostBetween(numbers: number[], first: number, last: number): number {
 }
 
 /** Mounts a fresh App, connects it, and answers a feeder for its session. */
-async function openSession(shell: ReturnType<typeof installShell>) {
+async function openSession(shell: ReturnType<typeof installBenchShell>) {
   const container = document.createElement('div');
   document.body.append(container);
   const root = createRoot(container);
@@ -166,7 +149,7 @@ async function openSession(shell: ReturnType<typeof installShell>) {
 
 it('page throughput', async () => {
   try {
-    const shell = installShell();
+    const shell = installBenchShell();
     // Warm-up on a first page instance, so that both measured ends run warm code.
     const warmup = await openSession(shell);
     await warmup.feed(WARMUP);

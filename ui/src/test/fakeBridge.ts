@@ -13,7 +13,6 @@ class FakeBridge {
   calls: Call[] = [];
   private handlers = new Map<string, Handler>();
   private listeners = new Map<string, Set<(event: BridgeEvent<unknown>) => void>>();
-  private nextEventId = 1;
   /** Event names in the order the page subscribed / unsubscribed. */
   subscribed: string[] = [];
   unsubscribed: string[] = [];
@@ -67,7 +66,6 @@ class FakeBridge {
     const wrapped = handler as (event: BridgeEvent<unknown>) => void;
     set.add(wrapped);
     this.subscribed.push(event);
-    this.nextEventId += 1;
     let active = true;
     return () => {
       if (!active) return;
