@@ -1,4 +1,4 @@
-import { fireEvent, screen, within } from '@testing-library/react';
+import { screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeBridge } from '../test/fakeBridge';
 import { port, renderApp } from '../test/harness';
@@ -25,23 +25,6 @@ describe('Monitor panel', () => {
     expect(screen.getByLabelText('Parity')).toHaveValue('none');
     expect(screen.getByLabelText('Read Timeout (ms)')).toHaveValue(1000);
     expect(screen.getByRole('button', { name: 'ASCII' })).toHaveAttribute('aria-pressed', 'true');
-  });
-
-  it('takes only timeouts from 100 to 30000 ms and shows the last taken value otherwise', async () => {
-    const { user } = await renderApp();
-    const field = screen.getByLabelText('Read Timeout (ms)');
-    fireEvent.change(field, { target: { value: '2500' } });
-    expect(field).toHaveValue(2500);
-    for (const rejected of ['', '50', '99', '30001']) {
-      fireEvent.change(field, { target: { value: rejected } });
-      expect(field).toHaveValue(2500);
-    }
-    fireEvent.change(field, { target: { value: '30000' } });
-    fireEvent.change(field, { target: { value: '100.9' } });
-    expect(field).toHaveValue(100);
-    fakeBridge.on('connect', () => null);
-    await user.click(screen.getByRole('button', { name: 'Connect' }));
-    expect(fakeBridge.callsOf('connect')[0]).toMatchObject({ config: { timeout_ms: 100 } });
   });
 
   it('keeps the send box usable but Send disabled while disconnected', async () => {
@@ -79,5 +62,58 @@ describe('Monitor panel', () => {
     fakeBridge.on('connect', () => null);
     await user.click(screen.getByRole('button', { name: 'Connect' }));
     expect(fakeBridge.callsOf('connect')[0]).toMatchObject({ config: { port_name: 'COM3' } });
+  });
+});
+
+describe('Read Timeout (ms)', () => {
+  const field = () => screen.getByRole('spinbutton', { name: 'Read Timeout (ms)' }) as HTMLInputElement;
+  type User = Awaited<ReturnType<typeof renderApp>>['user'];
+
+  /** Selects the field's text and types over it, as a user does. */
+  async function typeOver(user: User, text: string) {
+    await user.tripleClick(field());
+    await user.keyboard(text === '' ? '{Backspace}' : text);
+  }
+
+  async function connectedTimeout(user: User) {
+    fakeBridge.on('connect', () => null);
+    await user.click(screen.getByRole('button', { name: 'Connect' }));
+    await screen.findByRole('button', { name: 'Disconnect' });
+    const [call] = fakeBridge.callsOf('connect') as { config: { timeout_ms: number } }[];
+    return call.config.timeout_ms;
+  }
+
+  it.each([
+    // typed over 1000, shown once the field is left
+    ['250', 250],
+    ['2000', 2000],
+    ['30000', 30000],
+    ['100.9', 100], // the fraction is cut
+    ['', 1000],
+    ['50', 1000],
+    ['30001', 3000], // "3000" on the way was taken
+  ])('shows %j while it is typed, %s once left, and connects with that', async (typed, left) => {
+    const { user } = await renderApp();
+    await typeOver(user, typed);
+    expect(field().value).toBe(typed);
+    await user.tab();
+    expect(field()).toHaveValue(left);
+    expect(await connectedTimeout(user)).toBe(left);
+    expect(screen.getByText(`Opened COM3 @ 115200 baud (timeout: ${left}ms)`)).toBeInTheDocument();
+  });
+
+  it('puts the last taken value back on Enter, and a click on Connect uses the value shown', async () => {
+    const { user } = await renderApp();
+    await typeOver(user, '2500{Enter}');
+    expect(field()).toHaveValue(2500);
+    await typeOver(user, '50');
+    expect(field().value).toBe('50');
+    await user.keyboard('{Enter}');
+    expect(field()).toHaveValue(2500);
+    expect(field()).toHaveFocus();
+    await typeOver(user, '70');
+    expect(await connectedTimeout(user)).toBe(2500);
+    expect(field()).toHaveValue(2500);
+    expect(field()).toBeDisabled();
   });
 });

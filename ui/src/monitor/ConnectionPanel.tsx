@@ -12,17 +12,8 @@ import {
   selectLook,
 } from '../theme/look';
 import { FormatSwitch } from './FormatSwitch';
-import {
-  baudRates,
-  dataBitsOptions,
-  MAX_TIMEOUT_MS,
-  MIN_TIMEOUT_MS,
-  parityOptions,
-  parityText,
-  parseTimeout,
-  portOptionText,
-  stopBitsOptions,
-} from './options';
+import { baudRates, dataBitsOptions, parityOptions, parityText, portOptionText, stopBitsOptions } from './options';
+import { TimeoutField } from './TimeoutField';
 
 export interface ConnectionPanelProps {
   connected: boolean;
@@ -191,21 +182,11 @@ export function ConnectionPanel(props: ConnectionPanelProps) {
           <label htmlFor="read-timeout" style={fieldLabel}>
             Read Timeout (ms)
           </label>
-          <input
+          <TimeoutField
             id="read-timeout"
-            type="number"
-            min={MIN_TIMEOUT_MS}
-            max={MAX_TIMEOUT_MS}
-            step={100}
             value={props.timeoutMs}
+            onChange={props.setTimeoutMs}
             disabled={connected}
-            onChange={(e) => {
-              // An edit outside 100..30000 is not taken; the field falls back
-              // to the last taken value because it is controlled.
-              const value = parseTimeout(e.target.value);
-              if (value !== null) props.setTimeoutMs(value);
-            }}
-            style={inputLook}
           />
         </div>
 
