@@ -1,7 +1,11 @@
 import { act, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { fakeBridge } from '../test/fakeBridge';
+import { renderApp } from '../test/harness';
 import { activityState } from './activityState';
 import { DataActivityIndicator } from './DataActivityIndicator';
+
+vi.mock('../bridge', () => import('../test/fakeBridge'));
 
 describe('activityState', () => {
   it.each([
@@ -34,5 +38,40 @@ describe('DataActivityIndicator', () => {
     expect(screen.getByRole('status')).toHaveTextContent('Receiving data');
     act(() => vi.advanceTimersByTime(12000));
     expect(screen.getByRole('status')).toHaveTextContent('No data for 12s');
+  });
+});
+
+describe('the indicator on the page', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+    fakeBridge.reset();
+  });
+
+  it('turns to "Receiving data" as soon as a chunk is handled, and starts afresh with each session', async () => {
+    // The clock and the indicator's tick move only when the test says so.
+    vi.useFakeTimers({ toFake: ['Date', 'setInterval', 'clearInterval'] });
+    vi.setSystemTime(Date.UTC(2024, 0, 1, 12, 0, 0));
+    const { user } = await renderApp();
+    fakeBridge.on('connect', () => null);
+    const indicator = () => screen.getByRole('status');
+    const chunk = () => act(() => fakeBridge.emit('serial-data', { hex: '01', bytes: [1], timestamp: Date.now() }));
+
+    await user.click(screen.getByRole('button', { name: 'Connect' }));
+    await screen.findByRole('button', { name: 'Disconnect' });
+    expect(indicator()).toHaveTextContent('Waiting for data...');
+    act(() => vi.advanceTimersByTime(4500));
+    expect(indicator()).toHaveTextContent('Waiting for data...');
+    chunk(); // half a second after the last tick
+    expect(indicator()).toHaveTextContent('Receiving data');
+    act(() => vi.advanceTimersByTime(5000));
+    expect(indicator()).toHaveTextContent('No data for 4s');
+    chunk();
+    expect(indicator()).toHaveTextContent('Receiving data');
+
+    act(() => fakeBridge.emit('serial-disconnect', { reason: 'Port closed (EOF)' }));
+    expect(screen.queryByRole('status')).not.toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Connect' }));
+    await screen.findByRole('button', { name: 'Disconnect' });
+    expect(indicator()).toHaveTextContent('Waiting for data...');
   });
 });

@@ -79,13 +79,6 @@ describe('CommunicationLog view', () => {
     starts.forEach((start, i) => expect(shown[i]).toMatch(new RegExp('^' + start.replace(/[()]/g, '\\$&'))));
   });
 
-  it('says "No matching entries" when the filter leaves nothing, and still exports the header', () => {
-    renderLog([entry('rx', 'AA')]);
-    press('TX');
-    expect(screen.getByText('No matching entries')).toBeInTheDocument();
-    expect(screen.getByRole('button', { name: 'Export' })).toBeInTheDocument();
-  });
-
   it('renders the newest 500 lines under a count of the hidden ones', () => {
     const many = Array.from({ length: 1200 }, (_, i) => entry('rx', `#${i}`));
     renderLog(many);
@@ -200,6 +193,16 @@ describe('CSV export', () => {
     expect(screen.getByRole('status')).toHaveTextContent('Saved: ~/Downloads/' + name);
     act(() => vi.advanceTimersByTime(3000));
     expect(screen.queryByRole('status')).not.toBeInTheDocument();
+  });
+
+  it('says "No matching entries" when the filter leaves nothing, and still exports the header', async () => {
+    const onExport = renderLog([entry('rx', 'AA')]);
+    press('TX');
+    expect(screen.getByText('No matching entries')).toBeInTheDocument();
+    press('Export');
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Export to CSV' }));
+    expect(await blobs[0].text()).toBe('Timestamp,Direction,Message');
+    expect(onExport).toHaveBeenCalledWith(clicked[0].download);
   });
 
   it('exports every filtered entry beyond the 500 shown', async () => {

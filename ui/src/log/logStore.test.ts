@@ -49,10 +49,26 @@ describe('LogStore', () => {
     expect(messages(store)).toEqual(['dd']);
   });
 
-  it('gives a new view after each append', () => {
+  it('gives a new view after each append, and the view shows that entry', () => {
     const store = new LogStore();
-    const before = store.view();
-    add(store, 'info', 'x');
-    expect(store.view().version).not.toBe(before.version);
+    let before = store.view();
+    const appended: [LogDirection, string][] = [
+      ['info', 'Opened COM3 @ 115200 baud (timeout: 1000ms)'],
+      ['rx', '01 03'],
+      ['tx', 'ASCII: hi'],
+    ];
+    appended.forEach(([direction, message], i) => {
+      add(store, direction, message);
+      const view = store.view();
+      // A memoised reader compares views by identity and version.
+      expect(view).not.toBe(before);
+      expect(view.version).not.toBe(before.version);
+      expect(view.count()).toBe(i + 1);
+      expect(view.appended()).toBe(i + 1);
+      expect(view.newest(1)).toEqual([{ timestamp: 0, direction, message, seq: i }]);
+      expect(view.newest(1, direction).map((e) => e.message)).toEqual([message]);
+      expect(messages(store)).toEqual(appended.slice(0, i + 1).map(([, m]) => m));
+      before = view;
+    });
   });
 });

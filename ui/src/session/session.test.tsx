@@ -119,6 +119,28 @@ describe('connect', () => {
     expect(logMessages()).toEqual(['Opened COM3 @ 115200 baud (timeout: 1000ms)', 'AA BB']);
     expect(tableRows()).toEqual([['RX', 'AA BB', '13:45:06.007']]);
   });
+
+  it('applies a "serial-disconnect" that comes before the answer after the "Opened" entry, and ends the session', async () => {
+    const { user } = await renderApp();
+    const answer = deferred();
+    fakeBridge.on('connect', () => answer.promise);
+    await user.click(connectButton());
+    act(() => fakeBridge.emit('serial-disconnect', { reason: 'Port closed (EOF)' }));
+    expect(logMessages()).toEqual([]);
+    await act(async () => answer.resolve(null));
+    await screen.findByRole('button', { name: 'Connect' });
+    expect(logLines()).toEqual([
+      ['──', 'Opened COM3 @ 115200 baud (timeout: 1000ms)'],
+      ['✗', 'Disconnected: Port closed (EOF)'],
+    ]);
+    expect(screen.getByText('Disconnected')).toBeInTheDocument();
+    expect(screen.getByLabelText('Port')).toBeEnabled();
+    expect(fakeBridge.unsubscribed.sort()).toEqual(['serial-data', 'serial-disconnect']);
+    expect(fakeBridge.listenerCount('serial-data')).toBe(0);
+    expect(fakeBridge.listenerCount('serial-disconnect')).toBe(0);
+    act(() => data('EE'));
+    expect(tableRows()).toEqual([['No data']]);
+  });
 });
 
 describe('while connected', () => {
