@@ -10,7 +10,7 @@ import { execFile } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
-import { By, Key } from 'selenium-webdriver';
+import { By, Key, Origin } from 'selenium-webdriver';
 import { Select } from 'selenium-webdriver/lib/select.js';
 import { App, setting, withScreenshotOnFailure } from './lib/app.mjs';
 import { SerialDevice } from './lib/device.mjs';
@@ -446,6 +446,43 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     assert.deepEqual(await app.invoke('send', { data: '7E', format: 'hex' }), { ok: null });
     assert.deepEqual([...(await device.receive(1))], [0x7e], 'the device saw nothing before');
     assert.deepEqual(await app.invoke('disconnect'), { ok: null });
+  });
+
+  s.scenario('11. the sidebar scrolls only vertically at every width, with a long port text', async (app) => {
+    // The longest text the port list offers is wider than the widest sidebar,
+    // so the list has to cut it.
+    const longest = adapters.reduce((a, b) => (portText(b).length > portText(a).length ? b : a));
+    await selectValue(app, 'port', `/dev/${longest.tty}`);
+    const textWidth = await app.run(
+      `const context = document.createElement('canvas').getContext('2d');
+       context.font = getComputedStyle(document.getElementById('port')).font;
+       return context.measureText(arguments[0]).width;`,
+      portText(longest),
+    );
+    assert.ok(textWidth > 400, `"${portText(longest)}" is ${textWidth} px wide`);
+
+    const handle = await app.driver.findElement(By.css('[role="separator"][aria-label="Resize sidebar"]'));
+    const drag = (dx) =>
+      app.driver.actions().move({ origin: handle }).press().move({ origin: Origin.POINTER, x: dx, y: 0 }).release().perform();
+    const measure = () =>
+      app.run(`const aside = document.querySelector('aside');
+        return { scroll: aside.scrollWidth, client: aside.clientWidth };`);
+    // From the default width to both ends of the handle's range.
+    for (const [dx, width] of [[0, 260], [-200, 180], [300, 400]]) {
+      if (dx !== 0) await drag(dx);
+      await app.waitFor(
+        `return document.querySelector('aside').getBoundingClientRect().width === ${width}`,
+        `a ${width} px sidebar`,
+      );
+      for (const mode of ['Virtual Port', 'Monitor']) {
+        await app.click(mode);
+        await app.waitFor(`return !!document.getElementById('port') === (arguments[0] === 'Monitor')`, mode, mode);
+        const { scroll, client } = await measure();
+        assert.ok(scroll <= client, `${mode} at ${width} px: scroll width ${scroll} against ${client}`);
+      }
+      console.log(`# scenario 11 screenshot: ${await app.screenshot(`scenario-11-sidebar-${width}`)}`);
+    }
+    await selectValue(app, 'port', PORT);
   });
 });
 
