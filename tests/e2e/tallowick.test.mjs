@@ -452,6 +452,7 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     // The longest text the port list offers is wider than the widest sidebar,
     // so the list has to cut it.
     const longest = adapters.reduce((a, b) => (portText(b).length > portText(a).length ? b : a));
+    await app.waitFor(`return document.querySelectorAll('#port option').length > 1`, 'the port list');
     await selectValue(app, 'port', `/dev/${longest.tty}`);
     const textWidth = await app.run(
       `const context = document.createElement('canvas').getContext('2d');
@@ -483,6 +484,46 @@ describe('closing by the button, failures, virtual port, log export, layout, str
       console.log(`# scenario 11 screenshot: ${await app.screenshot(`scenario-11-sidebar-${width}`)}`);
     }
     await selectValue(app, 'port', PORT);
+  });
+
+  s.scenario('12. the read timeout shows what is typed and opens the session with the value shown', async (app) => {
+    await app.waitFor(`return !!document.getElementById('read-timeout')`, 'the Monitor panel');
+    const field = await app.driver.findElement(By.id('read-timeout'));
+    const shows = (text) =>
+      app.waitFor(
+        `return document.getElementById('read-timeout').value === arguments[0]`,
+        `the timeout field to show "${text}"`,
+        text,
+      );
+    // Selects the text and types over it, as a user does (the modifier is
+    // released before the text is typed).
+    const typeOver = async (text) => {
+      await field.sendKeys(Key.chord(Key.CONTROL, 'a'));
+      await field.sendKeys(text === '' ? Key.BACK_SPACE : text);
+      await shows(text);
+    };
+    await shows('1000');
+    // Typed over 1000 (through 2, 25 and 250), the text stays as typed, also
+    // once the field is left.
+    await typeOver('2500');
+    await field.sendKeys(Key.TAB);
+    await shows('2500');
+    // An emptied field, or one below 100, shows the last taken value again
+    // when it is left or Enter is pressed.
+    await typeOver('');
+    await field.sendKeys(Key.TAB);
+    await shows('2500');
+    await typeOver('50');
+    await field.sendKeys(Key.ENTER);
+    await shows('2500');
+    // The arrows step by 100.
+    await field.sendKeys(Key.ARROW_UP);
+    await shows('2600');
+    await connect(app);
+    await app.waitForLog(INFO, `Opened ${PORT} @ 115200 baud (timeout: 2600ms)`);
+    assert.equal(await app.run(`return document.getElementById('read-timeout').disabled`), true);
+    await app.click('Disconnect');
+    await app.waitFor(`return !document.getElementById('read-timeout').disabled`, 'the form to be enabled again');
   });
 });
 
