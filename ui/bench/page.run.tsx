@@ -13,6 +13,7 @@ const EVENTS = Number(process.env.BENCH_EVENTS ?? 10_000);
 const FILL_TO = Number(process.env.BENCH_FILL ?? 110_000); // past 100,000 entries, so the log's bounds are in force
 const CHUNK_BYTES = 64;
 const WARMUP = 3_000;
+const DELIVERY_EVENTS = Number(process.env.BENCH_DELIVERY_EVENTS ?? 2_000); // per delivery size
 
 /** The shell stand-in, with the page's event subscriptions by event name. */
 function installBenchShell() {
@@ -55,8 +56,13 @@ function logBody(): Element | null {
   return body;
 }
 
+/** The texts of the newest three lines, read from the end (the view holds 500). */
 function newestMessages(): string[] {
-  return [...(logBody()?.children ?? [])].slice(-3).map((line) => line.textContent ?? '');
+  const texts: string[] = [];
+  for (let line = logBody()?.lastElementChild; line && texts.length < 3; line = line.previousElementSibling) {
+    texts.unshift(line.textContent ?? '');
+  }
+  return texts;
 }
 
 const turn = () => new Promise<void>((resolve) => setImmediate(resolve));
@@ -117,12 +123,12 @@ async function openSession(shell: ReturnType<typeof installBenchShell>) {
 
   const state = { sent: 0, viewUpdates: 0 }; // view updates: how often new lines showed during a feed
   let shownNewest: string | null | undefined;
-  /** Feeds `count` events, BATCH per turn; answers the time taken in ms. */
-  const feed = async (count: number) => {
+  /** Feeds `count` events, `batch` per turn; answers the time taken in ms. */
+  const feed = async (count: number, batch = BATCH) => {
     const start = performance.now();
-    for (let done = 0; done < count; done += BATCH) {
+    for (let done = 0; done < count; done += batch) {
       const messages: [number, unknown][] = [];
-      for (let i = 0; i < Math.min(BATCH, count - done); i += 1) {
+      for (let i = 0; i < Math.min(batch, count - done); i += 1) {
         const payload = { hex: chunkHex(state.sent), bytes: [], timestamp: Date.now() };
         messages.push([data.handler, { event: 'serial-data', id: data.eventId, payload }]);
         state.sent += 1;
@@ -145,6 +151,66 @@ async function openSession(shell: ReturnType<typeof installBenchShell>) {
     container.remove();
   };
   return { feed, state, close };
+}
+
+/**
+ * Counts the table rows and log lines that the page adds to the document or
+ * changes (rows and lines that only go away are not counted).
+ */
+function watchLists() {
+  const rows = new Set<Element>();
+  const lines = new Set<Element>();
+  const note = (records: MutationRecord[]) => {
+    for (const record of records) {
+      const nodes = record.type === 'childList' ? [...record.addedNodes] : [record.target];
+      for (const node of nodes) {
+        const element = node instanceof Element ? node : node.parentElement;
+        const row = element?.closest('tbody.mono > tr');
+        const line = element?.closest('.log-line');
+        if (row) rows.add(row);
+        if (line) lines.add(line);
+      }
+    }
+  };
+  const observer = new MutationObserver(note);
+  observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+  return {
+    /** Rows and lines touched since the last call. */
+    take() {
+      note(observer.takeRecords());
+      const counts = { rows: rows.size, lines: lines.size };
+      rows.clear();
+      lines.clear();
+      return counts;
+    },
+    stop: () => observer.disconnect(),
+  };
+}
+
+/**
+ * Figures per delivery of `batch` events, the table and the log view being
+ * full: CPU time per event, and the table rows and log lines touched.
+ */
+async function perDelivery(feed: (count: number, batch: number) => Promise<number>, batch: number, deliveries: number) {
+  const watch = watchLists();
+  let rows = 0;
+  let lines = 0;
+  const cpuStart = process.cpuUsage();
+  let wallMs = 0;
+  for (let i = 0; i < deliveries; i += 1) {
+    wallMs += await feed(batch, batch);
+    const touched = watch.take();
+    rows += touched.rows;
+    lines += touched.lines;
+  }
+  const cpu = process.cpuUsage(cpuStart);
+  watch.stop();
+  const events = batch * deliveries;
+  console.log(
+    `RESULT page_delivery batch=${batch} us_per_event=${Math.round((wallMs * 1000) / events)} ` +
+      `cpu_us_per_event=${Math.round((cpu.user + cpu.system) / events)} ` +
+      `rows_touched_per_delivery=${(rows / deliveries).toFixed(1)} lines_touched_per_delivery=${(lines / deliveries).toFixed(1)}`,
+  );
 }
 
 it('page throughput', async () => {
@@ -181,6 +247,9 @@ it('page throughput', async () => {
         `us_per_event_first_1k=${Math.round(firstMs)} us_per_event_last_1k=${Math.round(lastMs)} ` +
         `heap_mb=${Math.round(heapMb)}`,
     );
+    // The shell delivers at most once per frame: about 10 events a delivery
+    // at 600 chunks/s, 40 at 2,400 chunks/s; and one where events come slowly.
+    for (const batch of [1, 10, 40]) await perDelivery(feed, batch, Math.ceil(DELIVERY_EVENTS / batch));
     close();
   } catch (error) {
     console.error('page benchmark failed:', error);
