@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { installShell } from '../test/shellStandIn';
-import { Channel, invoke, listen } from './index';
+import { afterDelivery, Channel, invoke, listen } from './index';
 
 afterEach(() => {
   delete (window as any).__TALLOWICK__;
@@ -53,6 +53,32 @@ describe('bridge', () => {
     expect(posted.filter((p) => p.cmd === 'plugin:event|unlisten')).toEqual([
       { cmd: 'plugin:event|unlisten', args: { event: 'serial-data', eventId: 7 } },
     ]);
+  });
+
+  it('runs what a listener puts after the delivery once, after every event of the batch', async () => {
+    const { shell, posted } = installShell((cmd) => (cmd === 'plugin:event|listen' ? 1 : null));
+    const trace: string[] = [];
+    let collected: string[] = [];
+    await listen<{ hex: string }>('serial-data', (e) => {
+      if (collected.length === 0) {
+        afterDelivery(() => {
+          trace.push('batch ' + collected.join(','));
+          collected = [];
+        });
+      }
+      collected.push(e.payload.hex);
+      trace.push('event ' + e.payload.hex);
+    });
+    const handler = (posted[0].args as { handler: number }).handler;
+    const batch = (...hex: string[]) =>
+      shell.deliver(hex.map((h) => [handler, { event: 'serial-data', id: 1, payload: { hex: h } }]));
+
+    batch('01', '02', '03');
+    expect(trace).toEqual(['event 01', 'event 02', 'event 03']);
+    await Promise.resolve();
+    batch('04');
+    await Promise.resolve();
+    expect(trace).toEqual(['event 01', 'event 02', 'event 03', 'batch 01,02,03', 'event 04', 'batch 04']);
   });
 
   it('drops the handler when the subscription is refused', async () => {

@@ -91,6 +91,17 @@ export function invoke<T = unknown>(cmd: string, args: InvokeArgs = {}): Promise
 }
 
 /**
+ * Runs `fn` once the shell's current delivery is over. The shell hands every
+ * waiting event to its listeners one after the other within one script, so
+ * listeners that only collect what they are given can act on the whole batch
+ * here, once. Outside a delivery, `fn` runs as soon as the running script is
+ * done.
+ */
+export function afterDelivery(fn: () => void): void {
+  queueMicrotask(fn);
+}
+
+/**
  * Subscribes to a native event. Resolves with a function that removes the
  * handler at once and asks the shell to drop the subscription; calling it
  * again does nothing.

@@ -18,6 +18,8 @@ class FakeBridge {
   unsubscribed: string[] = [];
   /** Make `listen` fail for this event name. */
   failListen = new Map<string, string>();
+  private delivering = false;
+  private afterQueue: (() => void)[] = [];
 
   reset(): void {
     this.calls = [];
@@ -26,6 +28,7 @@ class FakeBridge {
     this.subscribed = [];
     this.unsubscribed = [];
     this.failListen.clear();
+    this.afterQueue = [];
   }
 
   /** Answers `cmd` with what the handler returns (a thrown value or a rejected promise fails the call). */
@@ -41,10 +44,31 @@ class FakeBridge {
     return this.listeners.get(event)?.size ?? 0;
   }
 
-  emit(event: string, payload: unknown): void {
-    for (const handler of [...(this.listeners.get(event) ?? [])]) {
-      handler({ event, id: 0, payload });
+  /** One delivery of the shell: every event to its listeners, then what they put after it. */
+  deliver(events: [event: string, payload: unknown][]): void {
+    this.delivering = true;
+    try {
+      for (const [event, payload] of events) {
+        for (const handler of [...(this.listeners.get(event) ?? [])]) {
+          handler({ event, id: 0, payload });
+        }
+      }
+    } finally {
+      this.delivering = false;
     }
+    const after = this.afterQueue;
+    this.afterQueue = [];
+    after.forEach((fn) => fn());
+  }
+
+  /** A delivery of one event. */
+  emit(event: string, payload: unknown): void {
+    this.deliver([[event, payload]]);
+  }
+
+  afterDelivery(fn: () => void): void {
+    if (this.delivering) this.afterQueue.push(fn);
+    else queueMicrotask(fn);
   }
 
   invoke<T>(cmd: string, args: InvokeArgs = {}): Promise<T> {
@@ -79,6 +103,7 @@ class FakeBridge {
 export const fakeBridge = new FakeBridge();
 
 export const invoke = <T,>(cmd: string, args?: InvokeArgs) => fakeBridge.invoke<T>(cmd, args);
+export const afterDelivery = (fn: () => void) => fakeBridge.afterDelivery(fn);
 export const listen = <T,>(event: string, handler: (event: BridgeEvent<T>) => void) =>
   fakeBridge.listen<T>(event, handler);
 
