@@ -9,13 +9,12 @@ import { TitleBar } from './layout/TitleBar';
 import { useIsMobile } from './layout/useIsMobile';
 import { usePaneDrag } from './layout/usePaneDrag';
 import { ConnectionPanel } from './monitor/ConnectionPanel';
-import type { TrafficRow } from './session/types';
 import { useSerialSession } from './session/useSerialSession';
 import { TrafficSimulator } from './simulation/TrafficSimulator';
 import { useSimulationRunner } from './simulation/useSimulationRunner';
 import { DataTable } from './traffic/DataTable';
-import { appendRow } from './traffic/rows';
 import { trafficColumns } from './traffic/trafficColumns';
+import { useRowLists } from './traffic/useRowLists';
 import { AboutDialog } from './update/AboutDialog';
 import { useUpdater } from './update/useUpdater';
 import { useVirtualPort } from './virtual/useVirtualPort';
@@ -24,16 +23,10 @@ import { VirtualPortPanel } from './virtual/VirtualPortPanel';
 const column: CSSProperties = { display: 'flex', flexDirection: 'column' };
 
 export default function App() {
-  const { logs, addLog } = useLog();
-  const [serialRows, setSerialRows] = useState<TrafficRow[]>([]);
-  const [virtualRows, setVirtualRows] = useState<TrafficRow[]>([]);
+  const { logs, addLog, addLogs } = useLog();
+  const { serialRows, virtualRows, addRow, addRows, clearSerialRows, clearVirtualRows } = useRowLists();
 
-  const addRow = useCallback((list: 'serial' | 'virtual', row: TrafficRow, limit: number) => {
-    const setRows = list === 'serial' ? setSerialRows : setVirtualRows;
-    setRows((rows) => appendRow(rows, row, limit));
-  }, []);
-
-  const session = useSerialSession({ addLog, addRow });
+  const session = useSerialSession({ addLog, addLogs, addRows });
 
   // Layout
   const isMobile = useIsMobile();
@@ -41,7 +34,6 @@ export default function App() {
   const [mode, setMode] = useState<Mode>('monitor');
   const { sidebarWidth, tableHeight, dragging, startDrag } = usePaneDrag();
 
-  const clearVirtualRows = useCallback(() => setVirtualRows([]), []);
   const virtual = useVirtualPort({
     addLog,
     addRow,
@@ -63,13 +55,13 @@ export default function App() {
   const onSimToggle = useCallback(() => {
     if (simRunning) {
       setSimRunning(false);
-      setSerialRows([]);
+      clearSerialRows();
       addLog('info', 'Simulation stopped');
     } else if (simTemplate !== null) {
-      setSerialRows([]);
+      clearSerialRows();
       setSimRunning(true);
     }
-  }, [simRunning, simTemplate, addLog]);
+  }, [simRunning, simTemplate, addLog, clearSerialRows]);
 
   const { updateInfo, checkingUpdate, updateStatus, checkForUpdates } = useUpdater();
   const [aboutOpen, setAboutOpen] = useState(false);

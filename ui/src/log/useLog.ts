@@ -7,18 +7,30 @@ import { LogStore, type LogView } from './logStore';
  * several appends within one turn all survive, in order; the version counter
  * tells React that there is something new to render.
  */
-export function useLog(): { logs: LogView; addLog: (direction: LogDirection, message: string) => void } {
+export function useLog(): {
+  logs: LogView;
+  addLog: (direction: LogDirection, message: string) => void;
+  addLogs: (direction: LogDirection, messages: readonly string[]) => void;
+} {
   const [store] = useState(() => new LogStore());
   const [version, setVersion] = useState(0);
 
-  const addLog = useCallback(
-    (direction: LogDirection, message: string) => {
-      store.append({ timestamp: Date.now(), direction, message });
+  /** Several entries of one direction, made now, as one update. */
+  const addLogs = useCallback(
+    (direction: LogDirection, messages: readonly string[]) => {
+      if (messages.length === 0) return;
+      const timestamp = Date.now();
+      for (const message of messages) store.append({ timestamp, direction, message });
       setVersion((v) => v + 1);
     },
     [store],
   );
 
+  const addLog = useCallback(
+    (direction: LogDirection, message: string) => addLogs(direction, [message]),
+    [addLogs],
+  );
+
   const logs = useMemo(() => store.view(), [store, version]);
-  return { logs, addLog };
+  return { logs, addLog, addLogs };
 }

@@ -196,6 +196,51 @@ describe('while connected', () => {
   });
 });
 
+describe('deliveries of many events', () => {
+  const chunk = (i: number) => i.toString(16).toUpperCase().padStart(4, '0');
+  const dataEvent = (i: number): [string, unknown] => [
+    'serial-data',
+    { hex: chunk(i), bytes: [], timestamp: Date.UTC(2024, 0, 1, 13, 45, 6, 7) },
+  ];
+
+  it.each([[[250]], [[1, 120, 3, 126]], [[199, 1, 1, 49]]])(
+    'turns deliveries of %j chunks into one row and one entry each, in order, within the row bound',
+    async (sizes) => {
+      const { user } = await renderApp();
+      await connectOk(user);
+      let sent = 0;
+      for (const size of sizes) {
+        act(() => fakeBridge.deliver(Array.from({ length: size }, () => dataEvent(sent++))));
+      }
+      expect(tableRows().map((row) => row[1])).toEqual(Array.from({ length: 201 }, (_, i) => chunk(i + 49)));
+      expect(logMessages().slice(1)).toEqual(Array.from({ length: 250 }, (_, i) => chunk(i)));
+      expect(screen.getByRole('status')).toHaveTextContent('Receiving data');
+    },
+  );
+
+  it('ends the session where the delivery says so: its chunks first, nothing after the end', async () => {
+    const { user } = await renderApp();
+    await connectOk(user);
+    act(() =>
+      fakeBridge.deliver([
+        dataEvent(1),
+        dataEvent(2),
+        ['serial-disconnect', { reason: 'Port closed (EOF)' }],
+        dataEvent(3),
+      ]),
+    );
+    expect(logMessages()).toEqual([
+      'Opened COM3 @ 115200 baud (timeout: 1000ms)',
+      chunk(1),
+      chunk(2),
+      'Disconnected: Port closed (EOF)',
+    ]);
+    expect(tableRows().map((row) => row[1])).toEqual([chunk(1), chunk(2)]);
+    expect(connectButton()).toBeEnabled();
+    expect(fakeBridge.listenerCount('serial-data')).toBe(0);
+  });
+});
+
 describe('lifecycle', () => {
   it('subscribes once per session under strict mode and drops the subscriptions on unmount', async () => {
     fakeBridge.on('list_available_ports', () => [port('COM3')]);

@@ -17,6 +17,11 @@ export interface TrafficRow {
   timestamp: string;
 }
 
+/** A traffic row as a row list keeps it: `id` tells it from every other row of the run. */
+export interface ListedRow extends TrafficRow {
+  id: number;
+}
+
 /** One element of the `list_available_ports` answer. */
 export interface PortRecord {
   port_name: string;

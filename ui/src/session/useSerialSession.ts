@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke, listen, type BridgeEvent, type UnlistenFn } from '../bridge';
+import { afterDelivery, invoke, listen, type BridgeEvent, type UnlistenFn } from '../bridge';
 import { failureText } from '../bridge/failure';
 import { CHUNK_ROW_LIMIT } from '../traffic/rows';
+import type { AddRows } from '../traffic/useRowLists';
 import { formatRowTime, sentShownForm } from './format';
 import { useSubscriptions } from './useSubscriptions';
 import type {
@@ -11,18 +12,18 @@ import type {
   PortRecord,
   SendFormat,
   SerialDataEvent,
-  TrafficRow,
 } from './types';
 
 export interface SessionDeps {
   addLog: (direction: LogDirection, message: string) => void;
-  addRow: (list: 'serial' | 'virtual', row: TrafficRow, limit: number) => void;
+  addLogs: (direction: LogDirection, messages: readonly string[]) => void;
+  addRows: AddRows;
 }
 
 type SessionEvent = { kind: 'data'; payload: SerialDataEvent } | { kind: 'end'; payload: DisconnectEvent };
 
 /** The serial session as the page drives it: ports, form, connect, send, disconnect. */
-export function useSerialSession({ addLog, addRow }: SessionDeps) {
+export function useSerialSession({ addLog, addLogs, addRows }: SessionDeps) {
   const [connected, setConnected] = useState(false);
   const [connecting, setConnecting] = useState(false);
   const [errorMessage, setErrorMessage] = useState<string | null>(null);
@@ -42,30 +43,62 @@ export function useSerialSession({ addLog, addRow }: SessionDeps) {
   // Events that arrive while `connect` has not answered yet wait here, so that
   // the log reads "Opened ..." before the session's first data.
   const heldEvents = useRef<SessionEvent[] | null>(null);
+  // Events of the shell's delivery in progress; applied together once it is over.
+  const delivered = useRef<SessionEvent[]>([]);
 
-  const applyEvent = useCallback(
-    (event: SessionEvent) => {
-      if (event.kind === 'data') {
-        const { hex, timestamp } = event.payload;
-        addRow('serial', { direction: 'RX', data: hex, timestamp: formatRowTime(timestamp) }, CHUNK_ROW_LIMIT);
-        addLog('rx', hex);
-        setLastDataTime(Date.now());
-      } else {
+  /** Chunks in arrival order: one append of their rows, one of their entries, one `lastDataTime`. */
+  const applyChunks = useCallback(
+    (chunks: readonly SerialDataEvent[]) => {
+      if (chunks.length === 0) return;
+      addRows(
+        'serial',
+        chunks.map((chunk) => ({ direction: 'RX', data: chunk.hex, timestamp: formatRowTime(chunk.timestamp) })),
+        CHUNK_ROW_LIMIT,
+      );
+      addLogs('rx', chunks.map((chunk) => chunk.hex));
+      setLastDataTime(Date.now());
+    },
+    [addLogs, addRows],
+  );
+
+  /** Applies events in their order: the chunks together, then the session's end if it came. */
+  const applyEvents = useCallback(
+    (events: readonly SessionEvent[]) => {
+      const chunks: SerialDataEvent[] = [];
+      for (const event of events) {
+        if (event.kind === 'data') {
+          chunks.push(event.payload);
+          continue;
+        }
+        applyChunks(chunks);
         setConnected(false);
         setLastDataTime(null);
         addLog('error', 'Disconnected: ' + event.payload.reason);
+        // The subscriptions end here, so what followed the end reaches nobody.
         dropSubscriptions();
+        return;
       }
+      applyChunks(chunks);
     },
-    [addLog, addRow, dropSubscriptions],
+    [addLog, applyChunks, dropSubscriptions],
   );
+
+  const applyDelivered = useCallback(() => {
+    const events = delivered.current;
+    delivered.current = [];
+    applyEvents(events);
+  }, [applyEvents]);
 
   const onSessionEvent = useCallback(
     (event: SessionEvent) => {
-      if (heldEvents.current) heldEvents.current.push(event);
-      else applyEvent(event);
+      if (heldEvents.current) {
+        heldEvents.current.push(event);
+        return;
+      }
+      delivered.current.push(event);
+      if (delivered.current.length === 1) afterDelivery(applyDelivered);
     },
-    [applyEvent],
+    [applyDelivered],
   );
 
   const refreshPorts = useCallback(async (): Promise<PortRecord[]> => {
@@ -125,7 +158,7 @@ export function useSerialSession({ addLog, addRow }: SessionDeps) {
     setConnected(true);
     setLastDataTime(null);
     addLog('info', `Opened ${selectedPort} @ ${baudRate} baud (timeout: ${timeoutMs}ms)`);
-    held.forEach(applyEvent);
+    applyEvents(held);
     connectRunning.current = false;
     setConnecting(false);
   }, [
@@ -138,7 +171,7 @@ export function useSerialSession({ addLog, addRow }: SessionDeps) {
     timeoutMs,
     addLog,
     onSessionEvent,
-    applyEvent,
+    applyEvents,
     adoptSubscriptions,
   ]);
 
@@ -165,11 +198,11 @@ export function useSerialSession({ addLog, addRow }: SessionDeps) {
       return;
     }
     const shown = sentShownForm(format, data);
-    addRow('serial', { direction: 'TX', data: shown, timestamp: formatRowTime(Date.now()) }, CHUNK_ROW_LIMIT);
+    addRows('serial', [{ direction: 'TX', data: shown, timestamp: formatRowTime(Date.now()) }], CHUNK_ROW_LIMIT);
     addLog('tx', format === 'hex' ? shown : 'ASCII: ' + data);
     // Keep anything typed while the send was on its way.
     setSendData((current) => (current === data ? '' : current));
-  }, [sendData, sendFormat, connected, addLog, addRow]);
+  }, [sendData, sendFormat, connected, addLog, addRows]);
 
   // A failed connect's text is shown on the status bar until it has been
   // logged as an entry of its own.

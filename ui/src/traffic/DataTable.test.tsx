@@ -3,7 +3,6 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import type { TrafficRow } from '../session/types';
 import { DataTable } from './DataTable';
-import { appendRow } from './rows';
 import { trafficColumns } from './trafficColumns';
 
 const row = (direction: 'TX' | 'RX', data: string, timestamp: string): TrafficRow => ({ direction, data, timestamp });
@@ -68,18 +67,5 @@ describe('DataTable', () => {
     render(<DataTable columns={trafficColumns} data={rows} />);
     await user.dblClick(screen.getByRole('cell', { name: 'B2' }));
     expect(writeText).toHaveBeenCalledWith('B2');
-  });
-});
-
-describe('appendRow', () => {
-  it('keeps the newest limit rows and the new one', () => {
-    let list: TrafficRow[] = [];
-    for (let i = 0; i < 250; i += 1) list = appendRow(list, row('RX', String(i), ''), 200);
-    expect(list).toHaveLength(201);
-    expect(list[0].data).toBe('49');
-    expect(appendRow(list, row('TX', 'sim', ''), 100).map((r) => r.data)).toEqual([
-      ...list.slice(-100).map((r) => r.data),
-      'sim',
-    ]);
   });
 });
