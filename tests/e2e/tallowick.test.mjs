@@ -355,6 +355,36 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     assert.deepEqual(dirs, [...dirs].sort());
     assert.ok(dirs.includes('RX') && dirs.includes('TX'));
 
+    // The rows' looks in the web view: stripes on odd positions of the shown
+    // order, taken at once when rows move (no fade), the hover tint fading in
+    // on the cells of a plain row, and the cells' box.
+    const looks = () =>
+      app.run(`const probe = document.createElement('div');
+        probe.style.background = 'var(--hover-overlay)';
+        document.body.append(probe);
+        const tint = getComputedStyle(probe).backgroundColor;
+        probe.remove();
+        const rows = [...document.querySelectorAll('tbody.mono tr')].slice(0, 3);
+        const cell = getComputedStyle(rows[0].cells[1]);
+        return { tint, rows: rows.map((row) => getComputedStyle(row).backgroundColor),
+                 rowFade: getComputedStyle(rows[1]).transitionDuration, cellFade: cell.transitionDuration,
+                 cell: [cell.backgroundColor, cell.padding, cell.fontSize, cell.borderBottomWidth, cell.textAlign] };`);
+    const still = await looks();
+    assert.deepEqual(still.rows, ['rgba(0, 0, 0, 0)', still.tint, 'rgba(0, 0, 0, 0)']);
+    assert.deepEqual([still.rowFade, still.cellFade], ['0s', '0.1s']);
+    assert.deepEqual(still.cell, ['rgba(0, 0, 0, 0)', '6px 12px', '12px', '1px', 'left']);
+    const firstCell = await app.driver.findElement(By.css('tbody.mono tr td'));
+    await app.driver.actions().move({ origin: firstCell }).perform();
+    await waitUntil(async () => (await looks()).cell[0] === still.tint, 'the hover tint on the first row');
+    // On to the tinted second row: the first takes its stripe back, the second keeps its tint alone.
+    const secondCell = await app.driver.findElement(By.css('tbody.mono tr:nth-child(2) td'));
+    await app.driver.actions().move({ origin: secondCell }).perform();
+    await waitUntil(async () => (await looks()).cell[0] === 'rgba(0, 0, 0, 0)', 'the first row without the tint');
+    assert.equal(
+      await app.run(`return getComputedStyle(document.querySelector('tbody.mono tr:nth-child(2) td')).backgroundColor`),
+      'rgba(0, 0, 0, 0)',
+    );
+
     // The narrow layout below 768 px, with its tabs.
     const window = app.driver.manage().window();
     const setInnerWidth = async (width) => {

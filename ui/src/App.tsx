@@ -13,7 +13,7 @@ import { useSerialSession } from './session/useSerialSession';
 import { TrafficSimulator } from './simulation/TrafficSimulator';
 import { useSimulationRunner } from './simulation/useSimulationRunner';
 import { DataTable } from './traffic/DataTable';
-import { trafficColumns } from './traffic/trafficColumns';
+import { rowKey, trafficColumns } from './traffic/trafficColumns';
 import { useRowLists } from './traffic/useRowLists';
 import { AboutDialog } from './update/AboutDialog';
 import { useUpdater } from './update/useUpdater';
@@ -100,7 +100,7 @@ export default function App() {
       )}
     </>
   );
-  const table = <DataTable columns={trafficColumns} data={rows} selectable={false} />;
+  const table = <DataTable columns={trafficColumns} data={rows} getRowKey={rowKey} selectable={false} />;
   const log = <CommunicationLog entries={logs} onExport={onExport} />;
   const aboutDialog = aboutOpen && (
     <AboutDialog

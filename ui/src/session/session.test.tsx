@@ -239,6 +239,30 @@ describe('deliveries of many events', () => {
     expect(connectButton()).toBeEnabled();
     expect(fakeBridge.listenerCount('serial-data')).toBe(0);
   });
+
+  it('changes only the new row and the new line in the page when a chunk comes to full lists', async () => {
+    const { user } = await renderApp();
+    await connectOk(user);
+    act(() => fakeBridge.deliver(Array.from({ length: 600 }, (_, i) => dataEvent(i))));
+    const observer = new MutationObserver(() => {});
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    act(() => fakeBridge.deliver([dataEvent(600)]));
+    // Table rows and log lines that were added or changed (not those that went).
+    const touched = new Set<Element>();
+    for (const record of observer.takeRecords()) {
+      const nodes = record.type === 'childList' ? [...record.addedNodes] : [record.target];
+      for (const node of nodes) {
+        const element = node instanceof Element ? node : node.parentElement;
+        const item = element?.closest('tr, [title="Click to copy"]');
+        if (item) touched.add(item);
+      }
+    }
+    observer.disconnect();
+    expect([...touched].map((item) => item.textContent?.includes(chunk(600)))).toEqual([true, true]);
+    const rows = tableRows();
+    expect([rows.length, rows[0][1], rows[200][1]]).toEqual([201, chunk(400), chunk(600)]);
+    expect(logMessages()).toHaveLength(500);
+  });
 });
 
 describe('lifecycle', () => {

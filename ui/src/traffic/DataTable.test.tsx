@@ -1,9 +1,10 @@
 import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
-import type { TrafficRow } from '../session/types';
+import type { ListedRow, TrafficRow } from '../session/types';
 import { DataTable } from './DataTable';
-import { trafficColumns } from './trafficColumns';
+import { appendRows } from './rows';
+import { rowKey, trafficColumns } from './trafficColumns';
 
 const row = (direction: 'TX' | 'RX', data: string, timestamp: string): TrafficRow => ({ direction, data, timestamp });
 
@@ -67,5 +68,89 @@ describe('DataTable', () => {
     render(<DataTable columns={trafficColumns} data={rows} />);
     await user.dblClick(screen.getByRole('cell', { name: 'B2' }));
     expect(writeText).toHaveBeenCalledWith('B2');
+  });
+});
+
+describe('rendering', () => {
+  /**
+   * Rows whose `data` counts its reads: a row reads it once per render of its
+   * own, and nothing else reads it while the table is not sorted by it.
+   */
+  function countingRows() {
+    let reads = 0;
+    const make = (id: number, timestamp = '10:00:00.000'): ListedRow => {
+      const listed = { id, direction: 'RX', timestamp } as ListedRow;
+      Object.defineProperty(listed, 'data', {
+        enumerable: true,
+        get: () => {
+          reads += 1;
+          return `D${id}`;
+        },
+      });
+      return listed;
+    };
+    const take = () => {
+      const n = reads;
+      reads = 0;
+      return n;
+    };
+    return { make, take };
+  }
+
+  const table = (data: readonly ListedRow[]) => <DataTable columns={trafficColumns} data={data} getRowKey={rowKey} />;
+
+  it('renders only the new row when one comes to a full list and the oldest goes', () => {
+    const { make, take } = countingRows();
+    let data = appendRows([], Array.from({ length: 201 }, (_, i) => make(i)), 200);
+    const { rerender } = render(table(data));
+    expect(take()).toBe(201);
+
+    for (const id of [201, 202, 203]) {
+      data = appendRows(data, [make(id)], 200);
+      rerender(table(data));
+      expect(take()).toBe(1);
+    }
+    expect(shownData()).toEqual(Array.from({ length: 201 }, (_, i) => `D${i + 3}`));
+    // Stripes follow the shown order through the stylesheet: every second row.
+    const body = screen.getByRole('table').querySelector('tbody')!;
+    expect(body.querySelectorAll('tr.data-row:nth-child(even)')[0].textContent).toContain('D4');
+    expect(Array.from(body.rows).every((r) => r.style.background === '')).toBe(true);
+  });
+
+  it('renders only the new row when it takes its sorted place', async () => {
+    const user = userEvent.setup();
+    const { make, take } = countingRows();
+    let data: readonly ListedRow[] = [make(1, '10:00:03.000'), make(2, '10:00:01.000'), make(3, '10:00:05.000')];
+    const { rerender } = render(table(data));
+    await user.click(screen.getByRole('columnheader', { name: 'Time' }));
+    expect(shownData()).toEqual(['D2', 'D1', 'D3']);
+    take();
+    data = appendRows(data, [make(4, '10:00:02.000')], 200);
+    rerender(table(data));
+    expect(shownData()).toEqual(['D2', 'D4', 'D1', 'D3']);
+    expect(take()).toBe(1);
+  });
+
+  it('selects a clicked row by its position and re-renders only the rows whose selection changed', async () => {
+    const user = userEvent.setup();
+    const { make, take } = countingRows();
+    const onRowClick = vi.fn();
+    const data = [make(1), make(2), make(3)];
+    const { rerender } = render(<DataTable columns={trafficColumns} data={data} getRowKey={rowKey} selectable onRowClick={onRowClick} />);
+    const rowOf = (text: string) => screen.getByRole('cell', { name: text }).closest('tr')!;
+    take();
+
+    await user.click(rowOf('D2'));
+    expect(onRowClick).toHaveBeenLastCalledWith(data[1], 1);
+    expect(rowOf('D2')).toHaveAttribute('aria-selected', 'true');
+    expect(take()).toBe(1);
+    await user.click(rowOf('D3'));
+    expect(onRowClick).toHaveBeenLastCalledWith(data[2], 2);
+    expect(take()).toBe(2);
+
+    // The selection stays at its position when the rows move.
+    rerender(<DataTable columns={trafficColumns} data={[make(0), ...data]} getRowKey={rowKey} selectable onRowClick={onRowClick} />);
+    expect(rowOf('D2')).toHaveAttribute('aria-selected', 'true');
+    expect(rowOf('D3')).toHaveAttribute('aria-selected', 'false');
   });
 });

@@ -1,4 +1,4 @@
-import { memo, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type CSSProperties, type Key, type ReactNode } from 'react';
 import { copyText } from '../clipboard';
 
 export interface Column {
@@ -13,6 +13,12 @@ type Row = object;
 export interface DataTableProps<T extends Row> {
   columns: Column[];
   data: readonly T[];
+  /**
+   * A key that stays with its record: rows then keep their renders when rows
+   * come and go around them. Without it, and in a selectable table (whose
+   * selection is a position), rows are kept by position.
+   */
+  getRowKey?: (row: T) => Key;
   onRowClick?: (row: T, index: number) => void;
   selectable?: boolean;
   emptyMessage?: string;
@@ -60,58 +66,36 @@ const headerCell: CSSProperties = {
   top: 0,
 };
 
-const bodyCell: CSSProperties = {
-  padding: '6px 12px',
-  fontSize: 12,
-  borderBottom: '1px solid var(--border)',
-};
-
-const rowLook = (background: string, color = 'var(--text)'): CSSProperties => ({
-  background,
-  color,
-  transition: 'background 0.1s',
-});
-
-// Stripes on odd positions; hover uses the same tint; the selected row is accented.
-const rowLooks = {
-  plain: rowLook('transparent'),
-  tinted: rowLook('var(--hover-overlay)'),
-  selected: rowLook('var(--accent)', '#fff'),
-};
-
-// The same looks with the default cursor, for selectable tables.
-const selectableLooks = {
-  plain: { ...rowLooks.plain, cursor: 'default' },
-  tinted: { ...rowLooks.tinted, cursor: 'default' },
-  selected: { ...rowLooks.selected, cursor: 'default' },
-};
-
 /** What a row reports back to its table; one object for the table's life. */
 interface RowEvents {
-  enter: (index: number) => void;
-  leave: (index: number) => void;
-  click: (row: Row, index: number) => void;
+  click: (row: Row, position: number) => void;
   copy: (row: Row, key: string) => void;
 }
 
 interface TableRowProps {
   row: Row;
-  index: number;
+  /** The row's position, given only to a caller's own cell renderer or row style. */
+  index: number | undefined;
   columns: Column[];
-  cellStyles: CSSProperties[];
-  style: CSSProperties;
+  cellStyles: (CSSProperties | undefined)[];
+  className: string;
+  style: CSSProperties | undefined;
   selected: boolean | undefined;
   renderCell?: (key: string, row: never, index: number) => ReactNode;
   events: RowEvents;
 }
 
-// A row renders again only when its record, position, look or the columns
-// change, so a new row at the end of a long list leaves the others alone.
+// The rows' looks come from the stylesheet (data-row and data-cell rules):
+// stripes, the hover tint and the selected row's accent need neither the row's
+// position nor the pointer, so a keyed row renders again only when its record,
+// its selection or the columns change, and a row that comes or goes leaves the
+// others alone.
 const TableRow = memo(function TableRow({
   row,
   index,
   columns,
   cellStyles,
+  className,
   style,
   selected,
   renderCell,
@@ -119,20 +103,20 @@ const TableRow = memo(function TableRow({
 }: TableRowProps) {
   return (
     <tr
+      className={className}
       style={style}
       aria-selected={selected}
-      onMouseEnter={() => events.enter(index)}
-      onMouseLeave={() => events.leave(index)}
-      onClick={() => events.click(row, index)}
+      onClick={(event) => events.click(row, event.currentTarget.sectionRowIndex)}
     >
       {columns.map((column, c) => (
         <td
           key={column.key}
+          className="data-cell"
           title="Double-click to copy"
           style={cellStyles[c]}
           onDoubleClick={() => events.copy(row, column.key)}
         >
-          {renderCell ? renderCell(column.key, row as never, index) : fieldText(row, column.key)}
+          {renderCell ? renderCell(column.key, row as never, index!) : fieldText(row, column.key)}
         </td>
       ))}
     </tr>
@@ -149,6 +133,7 @@ const emptyCell: CSSProperties = {
 function DataTableImpl<T extends Row>({
   columns,
   data,
+  getRowKey,
   onRowClick,
   selectable = false,
   emptyMessage = 'No data',
@@ -159,12 +144,14 @@ function DataTableImpl<T extends Row>({
   const [sortKey, setSortKey] = useState<string | null>(null);
   const [sortDirection, setSortDirection] = useState<SortDirection>('asc');
   const [selected, setSelected] = useState<number | null>(null);
-  const [hovered, setHovered] = useState<number | null>(null);
   const boxRef = useRef<HTMLDivElement>(null);
 
-  // Style objects that stay the same from render to render, so that React
-  // leaves the rows' styles alone when only their text changes.
-  const cellStyles = useMemo(() => columns.map((column) => ({ ...bodyCell, textAlign: alignOf(column) })), [columns]);
+  // Cells are left-aligned by the stylesheet; other alignments are set here,
+  // in objects that stay the same from render to render.
+  const cellStyles = useMemo(
+    () => columns.map((column) => (alignOf(column) === 'left' ? undefined : { textAlign: alignOf(column) })),
+    [columns],
+  );
 
   const shown = useMemo(() => {
     if (sortKey === null) return data;
@@ -182,11 +169,9 @@ function DataTableImpl<T extends Row>({
   const latest = useRef({ selectable, onRowClick });
   latest.current = { selectable, onRowClick };
   const [events] = useState<RowEvents>(() => ({
-    enter: (index) => setHovered(index),
-    leave: (index) => setHovered((h) => (h === index ? null : h)),
-    click: (row, index) => {
-      if (latest.current.selectable) setSelected(index);
-      latest.current.onRowClick?.(row as T, index);
+    click: (row, position) => {
+      if (latest.current.selectable) setSelected(position);
+      latest.current.onRowClick?.(row as T, position);
     },
     copy: (row, key) => {
       copyText(fieldText(row, key)).catch(() => {});
@@ -236,24 +221,17 @@ function DataTableImpl<T extends Row>({
               </td>
             </tr>
           ) : (
-            shown.map((row, index) => {
-              const isSelected = selectable && selected === index;
-              const looks = selectable ? selectableLooks : rowLooks;
-              let style: CSSProperties = isSelected
-                ? looks.selected
-                : hovered === index || index % 2 === 1
-                  ? looks.tinted
-                  : looks.plain;
-              const extra = getRowStyle?.(row, index);
-              if (extra) style = { ...style, ...extra };
+            shown.map((row, position) => {
+              const isSelected = selectable && selected === position;
               return (
                 <TableRow
-                  key={index}
+                  key={getRowKey && !selectable ? getRowKey(row) : position}
                   row={row}
-                  index={index}
+                  index={renderCell || getRowStyle ? position : undefined}
                   columns={columns}
                   cellStyles={cellStyles}
-                  style={style}
+                  className={selectable ? 'data-row selectable' : 'data-row'}
+                  style={getRowStyle?.(row, position)}
                   selected={selectable ? isSelected : undefined}
                   renderCell={renderCell as TableRowProps['renderCell']}
                   events={events}

@@ -1,3 +1,4 @@
+import type { ListedRow } from '../session/types';
 import type { Column } from './DataTable';
 
 export const trafficColumns: Column[] = [
@@ -5,3 +6,5 @@ export const trafficColumns: Column[] = [
   { key: 'data', label: 'Data' },
   { key: 'timestamp', label: 'Time', width: '120px' },
 ];
+
+export const rowKey = (row: ListedRow) => row.id;

@@ -1,12 +1,12 @@
 import type { CSSProperties, KeyboardEvent } from 'react';
 import { FormatSwitch } from '../monitor/FormatSwitch';
-import type { SendFormat, TrafficRow } from '../session/types';
+import type { ListedRow, SendFormat, TrafficRow } from '../session/types';
 import { caption, disabledLook, inputLook, outlinedButton, sectionHeading } from '../theme/look';
 
 export interface VirtualPortPanelProps {
   virtualActive: boolean;
   virtualPath: string | null;
-  virtualRows: readonly TrafficRow[];
+  virtualRows: readonly ListedRow[];
   virtualSendData: string;
   setVirtualSendData: (value: string) => void;
   virtualSendFormat: SendFormat;
@@ -155,8 +155,8 @@ export function VirtualPortPanel(props: VirtualPortPanelProps) {
               {virtualRows.length === 0 ? (
                 <div style={noTraffic}>No traffic yet. Send data or connect a client.</div>
               ) : (
-                virtualRows.slice(-TRAFFIC_BOX_LINES).map((row, i) => (
-                  <div key={i} style={trafficLine(row.direction)}>
+                virtualRows.slice(-TRAFFIC_BOX_LINES).map((row) => (
+                  <div key={row.id} style={trafficLine(row.direction)}>
                     <span style={{ width: 26, flexShrink: 0 }}>{row.direction}</span>
                     <span style={lineData}>{row.data}</span>
                   </div>
