@@ -39,6 +39,24 @@ describe('DataActivityIndicator', () => {
     act(() => vi.advanceTimersByTime(12000));
     expect(screen.getByRole('status')).toHaveTextContent('No data for 12s');
   });
+
+  it('takes a stream of chunks without restarting its timer or the pulse', () => {
+    vi.useFakeTimers();
+    const setTimer = vi.spyOn(globalThis, 'setInterval');
+    const clearTimer = vi.spyOn(globalThis, 'clearInterval');
+    const start = Date.now();
+    const { rerender } = render(<DataActivityIndicator lastDataTime={start} />);
+    const dot = screen.getByTestId('activity-dot');
+    for (let i = 1; i <= 100; i += 1) {
+      act(() => vi.advanceTimersByTime(16));
+      rerender(<DataActivityIndicator lastDataTime={start + i * 16} />);
+    }
+    expect(setTimer).toHaveBeenCalledTimes(1);
+    expect(clearTimer).not.toHaveBeenCalled();
+    // The same dot with the same animation all along, so the pulse runs on unbroken.
+    expect(screen.getByTestId('activity-dot')).toBe(dot);
+    expect(dot.style.animation).toBe('pulse 1.5s ease-in-out infinite');
+  });
 });
 
 describe('the indicator on the page', () => {

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { LogDirection, LogEntry } from '../session/types';
 import { CommunicationLog } from './CommunicationLog';
 import { csvFileName } from './csv';
-import { logViewOf } from './logStore';
+import { LogStore, logViewOf } from './logStore';
 
 const t0 = Date.UTC(2024, 4, 6, 9, 8, 7, 65);
 const entry = (direction: LogDirection, message: string, offset = 0): LogEntry => ({
@@ -87,6 +87,30 @@ describe('CommunicationLog view', () => {
     expect(shown[0]).toContain('#700');
     expect(shown[499]).toContain('#1199');
     expect(screen.getByText('700 older entries hidden')).toBeInTheDocument();
+  });
+
+  it('renders only the new lines as entries come, also while the window of 500 slides', () => {
+    const store = new LogStore();
+    let reads = 0; // a line reads its message once per render of its own
+    const add = (count: number) => {
+      for (let i = 0; i < count; i += 1) {
+        const stored = store.append(entry('rx', `#${store.view().appended()}`));
+        const message = stored.message;
+        Object.defineProperty(stored, 'message', { get: () => ((reads += 1), message) });
+      }
+      const view = store.view();
+      reads = 0;
+      return view;
+    };
+    const { rerender } = render(<CommunicationLog entries={add(499)} onExport={vi.fn()} />);
+    expect(reads).toBe(499);
+    rerender(<CommunicationLog entries={add(1)} onExport={vi.fn()} />);
+    expect(reads).toBe(1);
+    rerender(<CommunicationLog entries={add(3)} onExport={vi.fn()} />);
+    expect(reads).toBe(3);
+    expect(screen.getByText('3 older entries hidden')).toBeInTheDocument();
+    expect(lines()[0]).toContain('#3');
+    expect(lines()[499]).toContain('#502');
   });
 
   it('shows line breaks of a message as blanks', () => {
