@@ -32,6 +32,9 @@ Application::Application(Builder builder, AppContext context)
 }
 
 Application::~Application() {
+  // Transfers still running give up now, so that the workers can be joined
+  // at once whatever the network does.
+  stopping_.request_stop();
   windows_.clear();
   workers_.reset();  // running tasks end before the plugins and state they use
 }
@@ -65,7 +68,8 @@ Expected<void> Application::start() {
       },
       [this] {
         end({0, true});
-      });
+      },
+      stopping_.get_token());
 
   context_.assets->on_start();
   for (auto& plugin : plugins_) {

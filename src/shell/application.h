@@ -3,6 +3,7 @@
 // context, alive until the main loop ends.
 
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 #include "platform/expected.h"
@@ -54,6 +55,7 @@ class Application {
   std::unique_ptr<PluginContext> plugin_context_;
   std::unique_ptr<CallRouter> router_;
   std::unique_ptr<WorkerPool> workers_;
+  std::stop_source stopping_;  // requested when the application ends
   bool automation_ = false;
   std::unique_ptr<ColorSchemeFollower> color_scheme_;
   std::unique_ptr<WebContext> web_context_;

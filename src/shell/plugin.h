@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -34,7 +35,7 @@ class PluginContext {
 
   PluginContext(const AppContext& context, std::shared_ptr<DeliveryQueue> deliveries, AppHandle app,
                 ManagedState& state, ResourceTable& resources, Spawn spawn, Exit exit,
-                Restart restart)
+                Restart restart, std::stop_token stopping = {})
       : context_(context),
         deliveries_(std::move(deliveries)),
         app_(std::move(app)),
@@ -42,7 +43,8 @@ class PluginContext {
         resources_(resources),
         spawn_(std::move(spawn)),
         exit_(std::move(exit)),
-        restart_(std::move(restart)) {}
+        restart_(std::move(restart)),
+        stopping_(std::move(stopping)) {}
 
   const AppContext& context() const { return context_; }
   // The plugin's own entry of the context's plugin settings, or null.
@@ -65,6 +67,9 @@ class PluginContext {
   }
   void exit(int status) const { exit_(status); }
   void restart() const { restart_(); }
+  // Stop is requested once the application is ending, before the shell waits
+  // for its worker threads: a task that waits on the network gives up then.
+  std::stop_token stopping() const { return stopping_; }
 
   // The channel that the page passed as argument `key` of `call`
   // ("__CHANNEL__:<id>"); fails with the invalid-args text otherwise.
@@ -80,6 +85,7 @@ class PluginContext {
   Spawn spawn_;
   Exit exit_;
   Restart restart_;
+  std::stop_token stopping_;
 };
 
 class Plugin {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -17,11 +19,28 @@ namespace tallowick::shell {
 
 struct UpdaterPlugin::Ready {
   updater::UpdaterSettings settings;
+  // The `pubkey` setting, read once: with a key that cannot be read no update
+  // could ever be verified, so no download starts.
+  Expected<updater::MinisignPublicKey> key;
   updater::TlsTrust trust;
   // The file an update replaces, found once at start: after an install the
   // running executable's path no longer names a file of its own.
   Expected<std::filesystem::path> target;
   std::string current_version;
+  std::stop_token stopping;
+};
+
+struct UpdaterPlugin::LatestCheck {
+  // Puts `rid` (or nothing) in place of the previous check's update, whose
+  // resource id is closed.
+  void replace(ResourceTable& resources, std::optional<std::uint32_t> rid) {
+    const std::lock_guard lock(mutex);
+    if (latest) resources.close(*latest);
+    latest = rid;
+  }
+
+  std::mutex mutex;
+  std::optional<std::uint32_t> latest;
 };
 
 namespace {
@@ -47,13 +66,16 @@ struct DownloadRequest {
   std::shared_ptr<PendingUpdate> pending;
 };
 
-// Arguments `onEvent` and `rid` of a download command.
+// Arguments `onEvent` and `rid` of a download command, refused at once when
+// the public key cannot verify what it would fetch.
 Expected<DownloadRequest> download_request(const Invocation& call, std::string_view command,
-                                           const PluginContext& context) {
+                                           const PluginContext& context,
+                                           const Expected<updater::MinisignPublicKey>& key) {
   auto channel = context.channel(call, command, "onEvent");
   if (!channel) return fail(std::move(channel).error());
   auto pending = pending_update(call, command, context.resources());
   if (!pending) return fail(std::move(pending).error());
+  if (!key) return fail(key.error());
   return DownloadRequest{std::move(*channel), std::move(*pending)};
 }
 
@@ -76,10 +98,12 @@ Expected<void> UpdaterPlugin::setup(const PluginContext& context) {
   if (!settings) return fail(std::move(settings).error());
   auto target = options_.install_target ? Expected<std::filesystem::path>(*options_.install_target)
                                         : updater::running_executable();
+  auto key = updater::parse_update_public_key(settings->pubkey);
   context_ = &context;
-  ready_ =
-      std::make_shared<const Ready>(Ready{std::move(*settings), options_.trust, std::move(target),
-                                          context.context().package_info.version.to_string()});
+  ready_ = std::make_shared<const Ready>(
+      Ready{std::move(*settings), std::move(key), options_.trust, std::move(target),
+            context.context().package_info.version.to_string(), context.stopping()});
+  latest_ = std::make_shared<LatestCheck>();
   return {};
 }
 
@@ -99,28 +123,32 @@ bool UpdaterPlugin::handle(std::string_view command, Invocation& call) {
 }
 
 void UpdaterPlugin::check(Invocation& call) {
-  context_->spawn([ready = ready_, &resources = context_->resources(),
+  context_->spawn([ready = ready_, latest = latest_, &resources = context_->resources(),
                    reply = std::move(call.reply)]() mutable {
-    auto found = updater::check(ready->settings, ready->current_version, ready->trust);
-    if (!found) return reply.reject(std::move(found).error());
-    if (!*found) return reply.resolve("null");
+    auto found =
+        updater::check(ready->settings, ready->current_version, ready->trust, ready->stopping);
+    if (!found || !*found) {
+      latest->replace(resources, std::nullopt);
+      return found ? reply.resolve("null") : reply.reject(std::move(found).error());
+    }
     auto pending = std::make_shared<PendingUpdate>(std::move(**found));
     const auto rid = resources.add(pending);
+    latest->replace(resources, rid);
     reply.resolve(to_json_text(updater::update_metadata_json(pending->update(), rid)));
   });
 }
 
 void UpdaterPlugin::download(Invocation& call) {
-  auto request = download_request(call, "download", *context_);
+  auto request = download_request(call, "download", *context_, ready_->key);
   if (!request) return call.reply.reject(std::move(request).error());
 
   context_->spawn([ready = ready_, pending = std::move(request->pending),
                    channel = std::move(request->channel), reply = std::move(call.reply)]() mutable {
     const auto& update = pending->update();
-    auto bytes = updater::download(update, forward_progress(channel), ready->trust);
+    auto bytes = updater::download(update, forward_progress(channel), ready->trust,
+                                   updater::kDownloadLimits, ready->stopping);
     if (!bytes) return reply.reject(std::move(bytes).error());
-    if (auto verified =
-            updater::verify_update_signature(ready->settings.pubkey, update.signature, *bytes);
+    if (auto verified = updater::verify_update_signature(*ready->key, update.signature, *bytes);
         !verified) {
       return reply.reject(std::move(verified).error());
     }
@@ -139,9 +167,10 @@ void UpdaterPlugin::install(Invocation& call) {
         if (!ready->target) return reply.reject(ready->target.error());
         const auto bytes = pending->kept_download();
         if (!bytes) return reply.reject("the update has not been downloaded");
+        if (!ready->key) return reply.reject(ready->key.error());  // nothing downloads then
         // Checked at download already; checked again, as the bytes go in now.
-        if (auto installed = updater::install_update(pending->update(), ready->settings.pubkey,
-                                                     *bytes, *ready->target);
+        if (auto installed =
+                updater::install_update(pending->update(), *ready->key, *bytes, *ready->target);
             !installed) {
           return reply.reject(std::move(installed).error());
         }
@@ -151,7 +180,7 @@ void UpdaterPlugin::install(Invocation& call) {
 }
 
 void UpdaterPlugin::download_and_install(Invocation& call) {
-  auto request = download_request(call, "download_and_install", *context_);
+  auto request = download_request(call, "download_and_install", *context_, ready_->key);
   if (!request) return call.reply.reject(std::move(request).error());
 
   context_->spawn([ready = ready_, pending = std::move(request->pending),
@@ -162,8 +191,9 @@ void UpdaterPlugin::download_and_install(Invocation& call) {
     const auto forward = [&channel](const updater::DownloadEvent& event) {
       channel.send(updater::download_event_json(event));
     };
-    auto done = updater::download_and_install(pending->update(), ready->settings.pubkey,
-                                              *ready->target, forward, ready->trust);
+    auto done =
+        updater::download_and_install(pending->update(), *ready->key, *ready->target, forward,
+                                      ready->trust, updater::kDownloadLimits, ready->stopping);
     if (!done) return reply.reject(std::move(done).error());
     reply.resolve("null");
   });

@@ -1,7 +1,11 @@
 #pragma once
 // The update plugin: check, download, install and download_and_install, with
 // its endpoints and public key from the "updater" entry of the plugin
-// settings. Network and disk work runs on the shell's worker threads.
+// settings. Network and disk work runs on the shell's worker threads and
+// gives up when the application ends.
+//
+// Each check replaces the update that the previous check handed to the page:
+// that resource id is closed and a download kept for it is let go.
 
 #include <filesystem>
 #include <memory>
@@ -34,6 +38,8 @@ class UpdaterPlugin final : public Plugin {
  private:
   // What the worker tasks share, fixed at setup.
   struct Ready;
+  // The resource id of the latest check's update, shared with the checks.
+  struct LatestCheck;
 
   void check(Invocation& call);
   void download(Invocation& call);
@@ -43,6 +49,7 @@ class UpdaterPlugin final : public Plugin {
   Options options_;
   const PluginContext* context_ = nullptr;
   std::shared_ptr<const Ready> ready_;
+  std::shared_ptr<LatestCheck> latest_;
 };
 
 }  // namespace tallowick::shell

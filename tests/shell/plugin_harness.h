@@ -1,11 +1,12 @@
 #pragma once
 // A plugin context without windows: tasks wait in a list until the test runs
-// them, channel messages stay in the delivery queue, and exit and restart
-// are recorded.
+// them, channel messages stay in the delivery queue, exit and restart are
+// recorded, and the test says when the application is ending.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <variant>
@@ -47,6 +48,7 @@ struct PluginHarness {
   std::vector<std::function<void()>> tasks;
   std::vector<int> exits;
   int restarts = 0;
+  std::stop_source stopping;
   PluginContext context{app,
                         deliveries,
                         AppHandle{},
@@ -54,7 +56,8 @@ struct PluginHarness {
                         resources,
                         [this](std::function<void()> task) { tasks.push_back(std::move(task)); },
                         [this](int status) { exits.push_back(status); },
-                        [this] { ++restarts; }};
+                        [this] { ++restarts; },
+                        stopping.get_token()};
 };
 
 }  // namespace tallowick::shell::testing

@@ -4,11 +4,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "https_server.h"
@@ -175,10 +177,15 @@ class UpdaterPluginServer : public ::testing::Test {
     std::ofstream(target, std::ios::binary) << "old program";
     harness.app.config.plugins.emplace(
         "updater",
-        json{{"endpoints", {server->url("/update/{{target}}/{{arch}}/{{current_version}}")}},
-             {"pubkey", signer.pubkey_setting()}});
-    plugin = std::make_unique<UpdaterPlugin>(
-        UpdaterPlugin::Options{updater::TlsTrust{certificate.certificate}, target});
+        json{{"endpoints", {server->url("/update/{{target}}/{{arch}}/{{current_version}}")}}});
+    trust = updater::TlsTrust{certificate.certificate};
+    use_key(signer.pubkey_setting());
+  }
+
+  // Sets a new plugin up with `pubkey` as its public key.
+  void use_key(const std::string& pubkey) {
+    harness.app.config.plugins["updater"]["pubkey"] = pubkey;
+    plugin = std::make_unique<UpdaterPlugin>(UpdaterPlugin::Options{trust, target});
     ASSERT_TRUE(plugin->setup(harness.context));
   }
   void TearDown() override {
@@ -190,9 +197,11 @@ class UpdaterPluginServer : public ::testing::Test {
     server->put(path, content);
   }
 
-  // Serves version 1.2.0 whose file is `program`, signed as `signature`.
-  void offer_update(const std::string& program, const std::string& signature) const {
-    put("files/tallowick-1.2.0", program);
+  // Serves version 1.2.0 whose file is `program`, signed as `signature`; the
+  // file is served as https_server.py serves `file_kind` (".stall", say).
+  void offer_update(const std::string& program, const std::string& signature,
+                    const std::string& file_kind = "") const {
+    put("files/tallowick-1.2.0" + file_kind, program);
     put(update_path().substr(1), json{{"version", "1.2.0"},
                                       {"notes", "Faster"},
                                       {"pub_date", "2026-03-01T10:00:00Z"},
@@ -231,6 +240,7 @@ class UpdaterPluginServer : public ::testing::Test {
 
   fs::path dir;
   fs::path target;
+  updater::TlsTrust trust;
   std::unique_ptr<HttpsServer> server;
   TestSigner signer;
   testing::PluginHarness harness;
@@ -331,6 +341,80 @@ TEST_F(UpdaterPluginServer, DownloadRefusesABadSignatureAndKeepsNothing) {
   auto install = invoke(*plugin, "install", json{{"rid", rid}});
   harness.run_tasks();
   EXPECT_EQ(install.answer().body, "the update has not been downloaded");
+  EXPECT_EQ(read_file(target), "old program");
+}
+
+TEST_F(UpdaterPluginServer, RefusesToDownloadAtOnceWithAnUnreadableKey) {
+  const std::string program = "new program";
+  offer_update(program, signer.signature(as_bytes(program)));
+  // The delivered placeholder, nothing, and Base64 of a text that is no key.
+  for (const std::string key : {"REPLACE_WITH_YOUR_MINISIGN_PUBLIC_KEY", "", "bm90IGEga2V5"}) {
+    use_key(key);
+    const auto metadata = checked();  // checking still works
+    ASSERT_TRUE(metadata.is_object()) << key;
+    for (const char* command : {"download", "download_and_install"}) {
+      const auto call =
+          invoke(*plugin, command, json{{"onEvent", "__CHANNEL__:42"}, {"rid", metadata["rid"]}});
+      ASSERT_TRUE(call.answered()) << key << " " << command;  // before any download
+      EXPECT_FALSE(call.answer().ok);
+      EXPECT_TRUE(call.answer().body.starts_with("invalid public key: ")) << call.answer().body;
+      EXPECT_TRUE(harness.tasks.empty());
+    }
+  }
+  EXPECT_TRUE(harness.channel_messages(kChannel).empty());
+  EXPECT_EQ(read_file(target), "old program");
+}
+
+TEST_F(UpdaterPluginServer, ACheckReplacesTheUpdateOfThePreviousOne) {
+  const std::string program = "new program";
+  offer_update(program, signer.signature(as_bytes(program)));
+  const auto first = checked()["rid"].get<std::uint32_t>();
+  auto download = invoke(*plugin, "download", json{{"onEvent", "__CHANNEL__:42"}, {"rid", first}});
+  harness.run_tasks();
+  ASSERT_TRUE(download.answered() && download.answer().ok);
+  const std::weak_ptr<const std::vector<std::uint8_t>> kept =
+      harness.resources.get<PendingUpdate>(first)->kept_download();
+  ASSERT_FALSE(kept.expired());
+
+  // The page never closes what a check gave it: the next check does.
+  const auto second = checked()["rid"].get<std::uint32_t>();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(harness.resources.get<PendingUpdate>(first), nullptr);
+  EXPECT_TRUE(kept.expired());
+  auto install = invoke(*plugin, "install", json{{"rid", first}});
+  ASSERT_TRUE(install.answered());
+  EXPECT_EQ(install.answer().body, "resource id " + std::to_string(first) + " is invalid");
+
+  // A check that finds nothing newer lets the last update go as well.
+  fs::remove(dir / "www" / update_path().substr(1));
+  put(update_path().substr(1) + ".status", "204");
+  EXPECT_EQ(checked(), json(nullptr));
+  EXPECT_EQ(harness.resources.get<PendingUpdate>(second), nullptr);
+}
+
+TEST_F(UpdaterPluginServer, EndingTheApplicationStopsAStalledDownload) {
+  const std::string program(64 * 1024, 'N');
+  offer_update(program.substr(0, 4096), signer.signature(as_bytes(program)), ".stall");
+  const auto rid = checked()["rid"];
+
+  Call call;
+  auto c = testing::call("plugin:updater|download_and_install",
+                         json{{"onEvent", "__CHANNEL__:42"}, {"rid", rid}}, call.answers);
+  ASSERT_TRUE(plugin->handle("download_and_install", c));
+  std::thread worker([this] { harness.run_tasks(); });
+  const bool stalled = server->wait_until_stalled("files/tallowick-1.2.0");
+  const auto asked = std::chrono::steady_clock::now();
+  harness.stopping.request_stop();
+  worker.join();
+  // The download's own limit is a minute without data; ending takes no wait.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+  EXPECT_TRUE(stalled);
+
+  ASSERT_TRUE(call.answered());
+  EXPECT_FALSE(call.answer().ok);
+  EXPECT_NE(call.answer().body.find("the transfer was cancelled"), std::string::npos)
+      << call.answer().body;
+  for (const auto& m : harness.channel_messages(kChannel)) EXPECT_NE(m["event"], "Finished");
   EXPECT_EQ(read_file(target), "old program");
 }
 

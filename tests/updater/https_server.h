@@ -27,6 +27,10 @@ class HttpsServer {
   // https_server.py).
   void put(const std::string& path, const std::string& content) const;
 
+  // Waits until a request for `path`, served with put(path + ".stall", ...),
+  // has received all it will get; false if none comes within a minute.
+  bool wait_until_stalled(const std::string& path) const;
+
   // Whether the test machine can run the server at all.
   static bool available();
 

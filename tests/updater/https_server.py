@@ -6,6 +6,9 @@ it prints as its first line:
   <path>.stream   the file, with status 200 and no length (ends at close)
   <path>.status   no body, with the status code written in that file
   <path>.redirect a 302 to the address written in that file
+  <path>.stall    status 200 announcing a body 1 MiB longer than that file,
+                  the file, then nothing more until the client hangs up;
+                  <path>.stalled appears once the server waits
 anything else is 404.
 """
 import http.server
@@ -26,6 +29,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif os.path.isfile(path + ".status"):
             self.send_response(int(open(path + ".status").read().strip()))
             self.end_headers()
+        elif os.path.isfile(path + ".stall"):
+            self.stall(path)
         elif os.path.isfile(path + ".redirect"):
             self.send_response(302)
             self.send_header("Location", open(path + ".redirect").read().strip())
@@ -44,6 +49,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         self.end_headers()
         self.wfile.write(data)
+
+    def stall(self, path):
+        data = open(path + ".stall", "rb").read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data) + 1024 * 1024))
+        self.end_headers()
+        self.wfile.write(data)
+        self.wfile.flush()
+        open(path + ".stalled", "w").close()
+        try:
+            while self.connection.recv(1):
+                pass
+        except OSError:
+            pass
+        self.close_connection = True
 
     def log_message(self, *args):
         pass

@@ -1,12 +1,24 @@
 // The check and the download against a real https server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <numeric>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "https_server.h"
@@ -47,6 +59,7 @@ class UpdateServer : public ::testing::Test {
     trust.ca_file = certificate.certificate;
     settings.endpoints = {server->url("/update/{{target}}/{{arch}}/{{current_version}}")};
     settings.pubkey = signer.pubkey_setting();
+    key = *parse_update_public_key(settings.pubkey);
   }
   void TearDown() override {
     server.reset();
@@ -63,6 +76,7 @@ class UpdateServer : public ::testing::Test {
   TlsTrust trust;
   UpdaterSettings settings;
   TestSigner signer;
+  MinisignPublicKey key;
 };
 
 // ---- check ----
@@ -196,7 +210,7 @@ TEST_F(UpdateInstall, ChecksDownloadsVerifiesAndInstalls) {
   const auto found = check(settings, "1.1.1", trust);
   ASSERT_TRUE(found && found->has_value()) << (found ? "no update" : found.error());
 
-  const auto installed = download_and_install(**found, settings.pubkey, target, record, trust);
+  const auto installed = download_and_install(**found, key, target, record, trust);
   ASSERT_TRUE(installed) << installed.error();
 
   EXPECT_EQ(read_file(target), new_file);
@@ -240,22 +254,19 @@ TEST_F(UpdateInstall, InstallsNothingUnlessTheSignatureHolds) {
   const TestSigner stranger;
   const struct {
     const char* name;
-    std::string pubkey;
     std::string signature;
     const char* error;
   } cases[] = {
-      {"signed by another key", settings.pubkey, stranger.signature(as_bytes(new_file)),
+      {"signed by another key", stranger.signature(as_bytes(new_file)),
        "signature verification failed: "},
-      {"signature of another file", settings.pubkey, signer.signature(as_bytes("old executable")),
+      {"signature of another file", signer.signature(as_bytes("old executable")),
        "signature verification failed: "},
-      {"delivered placeholder key", "REPLACE_WITH_YOUR_MINISIGN_PUBLIC_KEY",
-       signer.signature(as_bytes(new_file)), "invalid public key: "},
-      {"no signature", settings.pubkey, "", "invalid signature: "},
+      {"no signature", "", "invalid signature: "},
   };
   for (const auto& c : cases) {
     events.clear();
     const auto installed = download_and_install(update_at("/files/tallowick-1.2.0", c.signature),
-                                                c.pubkey, target, record, trust);
+                                                key, target, record, trust);
     ASSERT_FALSE(installed) << c.name;
     EXPECT_TRUE(installed.error().rfind(c.error, 0) == 0) << c.name << ": " << installed.error();
     EXPECT_EQ(read_file(target), "old executable") << c.name;
@@ -286,8 +297,7 @@ TEST_F(UpdateInstall, ReportsFailedDownloads) {
     events.clear();
     Update update = update_at("/", signer.signature(as_bytes(new_file)));
     update.download_url = c.url;
-    const auto installed =
-        download_and_install(update, settings.pubkey, target, record, trust, c.limits);
+    const auto installed = download_and_install(update, key, target, record, trust, c.limits);
     ASSERT_FALSE(installed) << c.name;
     EXPECT_TRUE(contains(installed.error(), "failed to download " + c.url + ": " + c.error))
         << c.name << ": " << installed.error();
@@ -296,6 +306,136 @@ TEST_F(UpdateInstall, ReportsFailedDownloads) {
       EXPECT_FALSE(std::holds_alternative<DownloadFinished>(event)) << c.name;
     }
   }
+}
+
+// ---- ending the program while the update service stalls ----
+
+// A TCP listener that never speaks: a client connects, then waits for the
+// TLS handshake for ever.
+class SilentListener {
+ public:
+  SilentListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(fd_, 4) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      throw std::runtime_error("test listener: cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() {
+    for (const int fd : clients_) ::close(fd);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+
+  std::string url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  // Takes the next client's connection; false if none comes within a minute.
+  bool wait_for_client() {
+    pollfd waiting{fd_, POLLIN, 0};
+    if (::poll(&waiting, 1, 60'000) != 1) return false;
+    clients_.push_back(::accept(fd_, nullptr, nullptr));
+    return clients_.back() >= 0;
+  }
+
+ private:
+  int fd_;
+  int port_ = 0;
+  std::vector<int> clients_;
+};
+
+TEST_F(UpdateInstall, AStopRequestEndsAStalledTransferAtOnce) {
+  SilentListener silent;
+  put("update/linux/x86_64/1.1.1.stall", "");
+  put("files/stalling.stall", new_file.substr(0, 4096));
+  const Update stalling = update_at("/files/stalling", signer.signature(as_bytes(new_file)));
+  UpdaterSettings unanswered = settings;
+  unanswered.endpoints = {silent.url("/update")};
+  const auto failure_of = [](const auto& result) {
+    return result ? std::string("no failure") : result.error();
+  };
+  // The download reports on its own thread; the test waits for its first piece.
+  std::atomic<bool> progressed = false;
+  std::atomic<bool> finished = false;
+  const ProgressCallback report = [&](const DownloadEvent& event) {
+    if (std::holds_alternative<DownloadProgress>(event)) progressed = true;
+    if (std::holds_alternative<DownloadFinished>(event)) finished = true;
+  };
+  const auto wait_for_progress = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!progressed && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return progressed.load();
+  };
+
+  const struct {
+    const char* name;
+    std::function<std::string(std::stop_token)> run;  // answers the failure text
+    std::function<bool()> wait_until_stalled;
+  } cases[] = {
+      {"check, the answer stalls",
+       [&](std::stop_token stop) { return failure_of(check(settings, "1.1.1", trust, stop)); },
+       [&] { return server->wait_until_stalled("update/linux/x86_64/1.1.1"); }},
+      {"check, the TLS handshake is never answered",
+       [&](std::stop_token stop) { return failure_of(check(unanswered, "1.1.1", trust, stop)); },
+       [&] { return silent.wait_for_client(); }},
+      {"download and install, the file stalls",
+       [&](std::stop_token stop) {
+         return failure_of(
+             download_and_install(stalling, key, target, report, trust, kDownloadLimits, stop));
+       },
+       [&] { return server->wait_until_stalled("files/stalling") && wait_for_progress(); }},
+  };
+  for (const auto& c : cases) {
+    std::stop_source stop;
+    std::string failure;
+    std::thread transfer([&] { failure = c.run(stop.get_token()); });
+    const bool stalled = c.wait_until_stalled();
+    const auto asked = std::chrono::steady_clock::now();
+    stop.request_stop();
+    transfer.join();
+    // The transfer's own limits are a minute and more; ending takes no wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5)) << c.name;
+    EXPECT_TRUE(stalled) << c.name;
+    EXPECT_TRUE(contains(failure, "the transfer was cancelled")) << c.name << ": " << failure;
+  }
+  // The download had begun, and ended without Finished and without an install.
+  EXPECT_TRUE(progressed);
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(read_file(target), "old executable");
+  EXPECT_EQ(files_in_app_dir(), 1u);
+}
+
+TEST_F(UpdateInstall, InstallsNothingOnceStopIsRequested) {
+  put("files/tallowick-1.2.0", new_file);
+  const Update update = update_at("/files/tallowick-1.2.0", signer.signature(as_bytes(new_file)));
+
+  // Asked before the download and as its last piece arrives.
+  std::stop_source before;
+  before.request_stop();
+  const auto refused =
+      download_and_install(update, key, target, record, trust, kDownloadLimits, before.get_token());
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(events.empty());
+
+  std::stop_source at_the_end;
+  std::uint64_t received = 0;
+  const ProgressCallback stop_at_the_end = [&](const DownloadEvent& event) {
+    if (const auto* piece = std::get_if<DownloadProgress>(&event)) received += piece->chunk_length;
+    if (received == new_file.size()) at_the_end.request_stop();
+  };
+  const auto ended = download_and_install(update, key, target, stop_at_the_end, trust,
+                                          kDownloadLimits, at_the_end.get_token());
+  EXPECT_EQ(received, new_file.size());
+  ASSERT_FALSE(ended);
+  EXPECT_EQ(read_file(target), "old executable");
+  EXPECT_EQ(files_in_app_dir(), 1u);
 }
 
 }  // namespace

@@ -21,6 +21,14 @@ std::string base64(std::string_view text) {
   return out;
 }
 
+// The updater's way: the `pubkey` setting read, then the update checked.
+Expected<void> verify(std::string_view pubkey, std::string_view signature,
+                      std::span<const std::uint8_t> data) {
+  const auto key = parse_update_public_key(pubkey);
+  if (!key) return fail(key.error());
+  return verify_update_signature(*key, signature, data);
+}
+
 bool starts_with(const std::string& text, std::string_view prefix) {
   return text.rfind(prefix, 0) == 0;
 }
@@ -36,7 +44,7 @@ class Minisign : public ::testing::Test {
 
 TEST_F(Minisign, AcceptsGoodSignaturesInBothForms) {
   for (const bool prehashed : {false, true}) {
-    const auto verified = verify_update_signature(
+    const auto verified = verify(
         signer.pubkey_setting(),
         signer.signature(as_bytes(file), testing::prehashed_signature(prehashed)), as_bytes(file));
     EXPECT_TRUE(verified) << (prehashed ? "ED: " : "Ed: ") << verified.error();
@@ -47,7 +55,7 @@ TEST_F(Minisign, AcceptsWindowsLineEnds) {
   std::string text = signer.signature_text(as_bytes(file));
   for (auto pos = text.find('\n'); pos != std::string::npos; pos = text.find('\n', pos + 2))
     text.replace(pos, 1, "\r\n");
-  EXPECT_TRUE(verify_update_signature(signer.pubkey_setting(), base64(text), as_bytes(file)));
+  EXPECT_TRUE(verify(signer.pubkey_setting(), base64(text), as_bytes(file)));
 }
 
 TEST_F(Minisign, RefusesWhatTheKeyDidNotSign) {
@@ -78,8 +86,7 @@ TEST_F(Minisign, RefusesWhatTheKeyDidNotSign) {
        file, "trusted comment is not signed"},
   };
   for (const auto& c : cases) {
-    const auto verified =
-        verify_update_signature(signer.pubkey_setting(), c.signature, as_bytes(c.data));
+    const auto verified = verify(signer.pubkey_setting(), c.signature, as_bytes(c.data));
     ASSERT_FALSE(verified) << c.name;
     EXPECT_TRUE(starts_with(verified.error(), "signature verification failed: ")) << c.name;
     EXPECT_NE(verified.error().find(c.error), std::string::npos)
@@ -128,7 +135,7 @@ TEST_F(Minisign, RefusesMalformedKeysAndSignatures) {
        base64(replace_line(sig_text, 2, "comment: x")), "invalid signature: "},
   };
   for (const auto& c : cases) {
-    const auto verified = verify_update_signature(c.pubkey, c.signature, as_bytes(file));
+    const auto verified = verify(c.pubkey, c.signature, as_bytes(file));
     ASSERT_FALSE(verified) << c.name;
     EXPECT_TRUE(starts_with(verified.error(), c.error)) << c.name << ": " << verified.error();
   }

@@ -8,7 +8,8 @@
 namespace tallowick::shell::updater {
 
 Expected<std::optional<Update>> check(const UpdaterSettings& settings,
-                                      std::string_view current_version, const TlsTrust& trust) {
+                                      std::string_view current_version, const TlsTrust& trust,
+                                      std::stop_token stop) {
   std::string last_error = "no update endpoints configured";
   for (const auto& endpoint : settings.endpoints) {
     auto url = build_endpoint(endpoint, current_version);
@@ -23,9 +24,10 @@ Expected<std::optional<Update>> check(const UpdaterSettings& settings,
       body.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
       return true;
     };
-    const auto status = https_get(*url, "application/json", kCheckLimits, trust, handlers);
+    const auto status = https_get(*url, "application/json", kCheckLimits, trust, handlers, stop);
     if (!status) {
       last_error = "failed to fetch " + *url + ": " + status.error();
+      if (stop.stop_requested()) break;
       continue;
     }
     if (*status == 204) return std::optional<Update>{};

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 
 #include "platform/expected.h"
@@ -23,9 +24,10 @@ inline constexpr HttpsLimits kCheckLimits{
 // Fetches the endpoints in order until one answers. HTTP 204 means no update;
 // a success answer is read as update metadata. A failing endpoint (transport
 // error or other status) makes the next one be tried; if all fail, the last
-// failure is the answer ("failed to fetch <url>: ..."). Blocks; run it off the
-// main thread.
+// failure is the answer ("failed to fetch <url>: ..."). A stop request on
+// `stop` ends it at once with a failure. Blocks; run it off the main thread.
 Expected<std::optional<Update>> check(const UpdaterSettings& settings,
-                                      std::string_view current_version, const TlsTrust& trust = {});
+                                      std::string_view current_version, const TlsTrust& trust = {},
+                                      std::stop_token stop = {});
 
 }  // namespace tallowick::shell::updater

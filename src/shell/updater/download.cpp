@@ -9,7 +9,8 @@ namespace tallowick::shell::updater {
 
 Expected<std::vector<std::uint8_t>> download(const Update& update,
                                              const ProgressCallback& on_progress,
-                                             const TlsTrust& trust, const HttpsLimits& limits) {
+                                             const TlsTrust& trust, const HttpsLimits& limits,
+                                             std::stop_token stop) {
   const auto failed = [&](const std::string& why) {
     return fail("failed to download " + update.download_url + ": " + why);
   };
@@ -38,7 +39,7 @@ Expected<std::vector<std::uint8_t>> download(const Update& update,
   };
 
   const auto status =
-      https_get(update.download_url, "application/octet-stream", limits, trust, handlers);
+      https_get(update.download_url, "application/octet-stream", limits, trust, handlers, stop);
   if (refused_status != 0) return failed("HTTP status " + std::to_string(refused_status));
   if (!status) return failed(status.error());
   report(DownloadFinished{});

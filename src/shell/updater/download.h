@@ -2,6 +2,7 @@
 // Fetching an update's file.
 
 #include <cstdint>
+#include <stop_token>
 #include <vector>
 
 #include "platform/expected.h"
@@ -23,11 +24,13 @@ inline constexpr HttpsLimits kDownloadLimits{
 // Downloads the update's file into memory, reporting Started, Progress per
 // received piece and, once the whole file is in, Finished. On failure no
 // Finished is reported and the answer is "failed to download <url>: ...".
-// The file is not checked here; see verify_update_signature. Blocks; run it
-// off the main thread.
+// The file is not checked here; see verify_update_signature. A stop request
+// on `stop` ends it at once with a failure. Blocks; run it off the main
+// thread.
 Expected<std::vector<std::uint8_t>> download(const Update& update,
                                              const ProgressCallback& on_progress,
                                              const TlsTrust& trust = {},
-                                             const HttpsLimits& limits = kDownloadLimits);
+                                             const HttpsLimits& limits = kDownloadLimits,
+                                             std::stop_token stop = {});
 
 }  // namespace tallowick::shell::updater

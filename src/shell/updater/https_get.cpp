@@ -4,10 +4,13 @@
 
 #include <exception>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 namespace tallowick::shell::updater {
 namespace {
+
+constexpr const char* kCancelled = "the transfer was cancelled";
 
 // libcurl's process-wide set-up, done once, before the first handle.
 class CurlLibrary {
@@ -31,6 +34,9 @@ bool curl_ready() {
 
 struct EasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
 };
 struct ListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -108,10 +114,41 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
   return length;
 }
 
+// Runs the transfer on a multi handle of its own, so that a stop request
+// wakes the wait for the network at once instead of at curl's next timer.
+// Answers the transfer's result, or an error when it was stopped.
+Expected<CURLcode> perform(CURL* easy, const std::stop_token& stop) {
+  const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
+    return fail("the https client could not be initialised");
+  // Declared after the multi handle: gone before it, and waited for if it runs.
+  const std::stop_callback wake(stop, [m = multi.get()] { curl_multi_wakeup(m); });
+  std::optional<CURLcode> result;
+  while (!result && !stop.stop_requested()) {
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+    int queued = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+      if (message->msg == CURLMSG_DONE) result = message->data.result;
+    }
+    if (!result && running == 0) result = CURLE_FAILED_INIT;
+    if (!result && curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK)
+      result = CURLE_FAILED_INIT;
+  }
+  curl_multi_remove_handle(multi.get(), easy);
+  if (!result) return fail(kCancelled);
+  return *result;
+}
+
 }  // namespace
 
 Expected<long> https_get(const std::string& url, const char* accept, const HttpsLimits& limits,
-                         const TlsTrust& trust, const HttpsHandlers& handlers) {
+                         const TlsTrust& trust, const HttpsHandlers& handlers,
+                         std::stop_token stop) {
+  if (stop.stop_requested()) return fail(kCancelled);
   if (!curl_ready()) return fail("the https client could not be initialised");
   // Everything the handle points to is declared first, so it outlives the handle.
   char error_text[CURL_ERROR_SIZE] = {};
@@ -137,6 +174,9 @@ Expected<long> https_get(const std::string& url, const char* accept, const Https
       curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      // A cancelled transfer leaves a name lookup still running behind
+      // instead of waiting for it (an unreachable name server can take long).
+      curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT,
                        static_cast<long>(limits.connect_timeout.count())) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(limits.total_timeout.count())) ==
@@ -155,7 +195,9 @@ Expected<long> https_get(const std::string& url, const char* accept, const Https
     configured = curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str()) == CURLE_OK;
   if (!configured) return fail("the https client could not be configured");
 
-  const CURLcode result = curl_easy_perform(h);
+  const auto performed = perform(h, stop);
+  if (!performed) return fail(performed.error());
+  const CURLcode result = *performed;
   // An empty body never reaches the write callback: start here instead.
   const bool started = result != CURLE_OK || transfer.started || call_start(transfer);
   if (transfer.error) return fail("the transfer was stopped: " + describe(transfer.error));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 
 #include "platform/expected.h"
@@ -38,9 +39,11 @@ struct HttpsHandlers {
 };
 
 // Fetches `url` and answers the final HTTP status. Follows up to five https
-// redirects. A transport failure, a body over `max_bytes` or an abort by a
-// handler is an error text.
+// redirects. A transport failure, a body over `max_bytes`, an abort by a
+// handler or a stop request on `stop` is an error text; a stop request ends
+// the transfer at once, whatever the network does.
 Expected<long> https_get(const std::string& url, const char* accept, const HttpsLimits& limits,
-                         const TlsTrust& trust, const HttpsHandlers& handlers);
+                         const TlsTrust& trust, const HttpsHandlers& handlers,
+                         std::stop_token stop = {});
 
 }  // namespace tallowick::shell::updater

@@ -133,21 +133,22 @@ Expected<void> verify_minisign(const MinisignPublicKey& key, const MinisignSigna
   return {};
 }
 
-Expected<void> verify_update_signature(std::string_view pubkey_base64,
-                                       std::string_view signature_base64,
-                                       std::span<const std::uint8_t> data) {
+Expected<MinisignPublicKey> parse_update_public_key(std::string_view pubkey_base64) {
   const auto key_text = base64_decode(pubkey_base64);
   if (!key_text) return fail("invalid public key: the updater's `pubkey` is not a Base64 text");
-  const auto key = parse_minisign_public_key(*key_text);
-  if (!key) return fail(key.error());
+  return parse_minisign_public_key(*key_text);
+}
 
+Expected<void> verify_update_signature(const MinisignPublicKey& key,
+                                       std::string_view signature_base64,
+                                       std::span<const std::uint8_t> data) {
   const auto signature_text = base64_decode(signature_base64);
   if (!signature_text)
     return fail("invalid signature: the update's signature is not a Base64 text");
   const auto signature = parse_minisign_signature(*signature_text);
   if (!signature) return fail(signature.error());
 
-  return verify_minisign(*key, *signature, data);
+  return verify_minisign(key, *signature, data);
 }
 
 }  // namespace tallowick::shell::updater

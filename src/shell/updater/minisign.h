@@ -42,9 +42,10 @@ Expected<MinisignSignature> parse_minisign_signature(std::string_view text);
 Expected<void> verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
                                std::span<const std::uint8_t> data);
 
-// The updater's form: the `pubkey` setting and the update's `signature` are
+// The updater's forms: the `pubkey` setting and the update's `signature` are
 // each the Base64 of a minisign text. Any failure is a clear error text.
-Expected<void> verify_update_signature(std::string_view pubkey_base64,
+Expected<MinisignPublicKey> parse_update_public_key(std::string_view pubkey_base64);
+Expected<void> verify_update_signature(const MinisignPublicKey& key,
                                        std::string_view signature_base64,
                                        std::span<const std::uint8_t> data);
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <string_view>
+#include <stop_token>
 
 #include "platform/expected.h"
 #include "shell/updater/check.h"
@@ -20,20 +20,22 @@
 
 namespace tallowick::shell::updater {
 
-// Verifies `bytes` against the update's signature and the `pubkey` setting,
-// then puts them in place of `target`. Nothing is written unless the
-// signature holds.
-Expected<void> install_update(const Update& update, std::string_view pubkey,
+// Verifies `bytes` against the update's signature and `key` (the `pubkey`
+// setting), then puts them in place of `target`. Nothing is written unless
+// the signature holds.
+Expected<void> install_update(const Update& update, const MinisignPublicKey& key,
                               std::span<const std::uint8_t> bytes,
                               const std::filesystem::path& target);
 
 // Downloads, verifies and installs, in that order. Started and Progress are
 // reported while the file arrives; Finished only once the verified update is
 // in place, since the page restarts the program on it. A download,
-// verification or install failure reports no Finished and is the answer.
-Expected<void> download_and_install(const Update& update, std::string_view pubkey,
+// verification or install failure reports no Finished and is the answer. Once
+// `stop` is requested nothing is installed, even a download already complete.
+Expected<void> download_and_install(const Update& update, const MinisignPublicKey& key,
                                     const std::filesystem::path& target,
                                     const ProgressCallback& on_progress, const TlsTrust& trust = {},
-                                    const HttpsLimits& limits = kDownloadLimits);
+                                    const HttpsLimits& limits = kDownloadLimits,
+                                    std::stop_token stop = {});
 
 }  // namespace tallowick::shell::updater
