@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "shell/gobject_ptr.h"
+#include "shell/navigation_policy.h"
 
 namespace tallowick::shell {
 namespace {
@@ -59,6 +60,13 @@ MainWindow::MainWindow(const WindowConfig& config, const Icon& icon, const WebCo
   if (config.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(view_));
 
   g_signal_connect(view_, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
+  // The application has one window: window.open() and the like get none.
+  g_signal_connect(view_, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                     return nullptr;
+                   }),
+                   nullptr);
   g_signal_connect(window_, "destroy", G_CALLBACK(&MainWindow::on_destroy), this);
   // Closing the web view (a WebDriver session that ends) closes the window.
   g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
@@ -101,6 +109,24 @@ void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
   if (event == WEBKIT_LOAD_COMMITTED && window->hooks_.page_changed) {
     window->hooks_.page_changed(window->label_);
   }
+}
+
+// Every navigation, in the page or a frame of it (WebKit does not say which),
+// stays on the window's origin, and no new window is opened: nothing the
+// page does puts another document into the application's window.
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer self) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri != nullptr && may_load_in_window(uri, static_cast<MainWindow*>(self)->local_origin_)) {
+      return FALSE;  // WebKit goes ahead (a page-made file becomes a download)
+    }
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 void MainWindow::on_destroy(GtkWidget*, gpointer self) {

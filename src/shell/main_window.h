@@ -41,6 +41,8 @@ class MainWindow {
 
  private:
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
 
   std::string label_;

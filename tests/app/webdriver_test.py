@@ -2,13 +2,15 @@
 """Drives the shell's fixture program through WebKitWebDriver (W3C WebDriver
 over HTTP) and checks what the page can do: the embedded page loads from the
 app-local origin, calls make a round trip, events and channel messages arrive
-in order, and a frame inside the page is refused.
+in order, a frame inside the page is refused, and the window never leaves
+the page for another origin or opens another.
 
 Run under a display (xvfb-run); usage:
   webdriver_test.py --app <fixture program> [--screenshot <png>]
 """
 import argparse
 import base64
+import http.server
 import json
 import os
 import shutil
@@ -16,6 +18,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.error
 import urllib.request
@@ -236,6 +239,71 @@ def test_download(d, folder):
         check("download content", f.read(), "Timestamp,Direction,Message\n")
 
 
+class Stranger:
+    """A plain http server on 127.0.0.1 that notes every request it gets."""
+
+    def __init__(self):
+        requests = self.requests = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                requests.append(self.path)
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.end_headers()
+                self.wfile.write(b"<!doctype html><title>stranger</title>")
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def click(d, selector):
+    element = d.call("POST", f"/session/{d.session}/element",
+                     {"using": "css selector", "value": selector})
+    d.call("POST", f"/session/{d.session}/element/{next(iter(element.values()))}/click", {})
+
+
+def test_navigation(d):
+    # Links, a script and window.open() aim at another origin; the window
+    # stays on the page (the same document, still working) and opens nothing.
+    stranger = Stranger()
+    try:
+        d.run("""
+            window.__stays = 'the same document';
+            const add = (html) => document.body.insertAdjacentHTML('afterbegin', html);
+            add(`<a id="away" href="${arguments[0]}/link">away</a>`);
+            add(`<a id="blank" href="${arguments[0]}/blank" target="_blank">blank</a>`);
+            add(`<button id="open" onclick="window.__opened = window.open('${arguments[0]}/open')">open</button>`);
+            """, stranger.url)
+        handles = d.call("GET", f"/session/{d.session}/window/handles")
+        click(d, "#open")
+        click(d, "#blank")
+        click(d, "#away")
+        d.run("setTimeout(() => { location.href = arguments[0] + '/script'; }, 0)", stranger.url)
+        # A navigation the window took would reach the stranger within this.
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline and not stranger.requests:
+            time.sleep(0.05)
+        check("no request leaves for another origin", stranger.requests, [])
+        check("the page stays", d.run("return [location.href, window.__stays]"),
+              ["tallowick://localhost/index.html", "the same document"])
+        check("window.open gets no window", d.run("return window.__opened"), None)
+        check("no other window", d.call("GET", f"/session/{d.session}/window/handles"), handles)
+        check("the bridge still answers", d.run_async(INVOKE, "echo", {"still": "here"}),
+              {"ok": {"still": "here"}})
+        d.run("['away', 'blank', 'open'].forEach((id) => document.getElementById(id).remove())")
+    finally:
+        stranger.close()
+
+
 def test_clipboard(d):
     check("clipboard write", d.run_async("""
         const done = arguments[arguments.length - 1];
@@ -301,6 +369,7 @@ def main():
         test_channel(d)
         test_frames(d)
         test_download(d, downloads)
+        test_navigation(d)
         if shutil.which("xclip"):
             test_clipboard(d)
         if options.screenshot:

@@ -418,10 +418,12 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     await setInnerWidth(960);
   });
 
-  s.scenario('10. another origin in the window, and frames in the page, reach nothing', async (app, device) => {
+  s.scenario('10. another origin never enters the window, and frames in the page reach nothing', async (app, device) => {
     await connect(app);
     device.take();
+    const requests = [];
     const server = http.createServer((request, response) => {
+      requests.push(request.url);
       response.writeHead(200, { 'content-type': 'text/html' });
       response.end(`<!doctype html><title>stranger</title><script>${PROBE}</script>`);
     });
@@ -429,16 +431,16 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     await once(server, 'listening');
     const stranger = `http://127.0.0.1:${server.address().port}/`;
     try {
-      // Frames inside the application page: sandboxed, same-origin, and
-      // from another origin. None gets the bridge; their calls are refused.
+      // Frames inside the application page, sandboxed and same-origin: none
+      // gets the bridge; their calls are refused.
       const frames = await app.runAsync(
-        `const [probe, stranger] = [arguments[0], arguments[1]];
+        `const probe = arguments[0];
          const done = arguments[arguments.length - 1];
          const results = {};
          addEventListener('message', (e) => {
            if (!e.data || !e.data.probe) return;
            results[e.data.probe] = e.data;
-           if (Object.keys(results).length === 3) done(results);
+           if (Object.keys(results).length === 2) done(results);
          });
          const add = (name, set) => {
            const frame = document.createElement('iframe');
@@ -448,31 +450,36 @@ describe('closing by the button, failures, virtual port, log export, layout, str
          };
          const source = '<script>' + probe + '<\\/script>';
          add('sandboxed', (f) => { f.setAttribute('sandbox', 'allow-scripts'); f.srcdoc = source; });
-         add('same-origin', (f) => { f.srcdoc = source; });
-         add('other-origin', (f) => { f.src = stranger; });`,
+         add('same-origin', (f) => { f.srcdoc = source; });`,
         PROBE,
-        stranger,
       );
-      assert.equal(Object.keys(frames).length, 3);
+      assert.equal(Object.keys(frames).length, 2);
       for (const [where, result] of Object.entries(frames)) {
         assert.equal(result.bridge, 'undefined', `${where}: no bridge`);
         assert.deepEqual(result.answers, PROBE_CALLS.map(() => REFUSED), `${where}: every call refused`);
       }
-      await app.run(`document.querySelectorAll('iframe').forEach((f) => f.remove())`);
 
-      // A page from another origin in the window itself.
-      await app.driver.get(stranger);
-      const top = await app.runAsync(`window.__probe.then(arguments[arguments.length - 1])`);
-      assert.equal(top.bridge, 'undefined');
-      assert.deepEqual(top.answers, PROBE_CALLS.map(() => REFUSED), 'every call refused');
+      // A frame from another origin, and the window itself sent there: both
+      // refused before any request leaves, and the page stays as it was.
+      await app.run(
+        `window.__stays = true;
+         const frame = document.createElement('iframe');
+         frame.src = arguments[0];
+         document.body.append(frame);
+         setTimeout(() => { location.href = arguments[0]; }, 0);`,
+        stranger,
+      );
+      // A navigation that went ahead would reach the stranger well within this.
+      await new Promise((resolve) => setTimeout(resolve, 2000));
+      assert.deepEqual(requests, [], 'nothing reached the other origin');
+      assert.deepEqual(await app.run(`return [location.href, window.__stays === true]`), [s.appUrl, true]);
+      await app.run(`document.querySelectorAll('iframe').forEach((f) => f.remove())`);
     } finally {
       server.close();
     }
 
-    // Back on the application page, the session it opened is still there:
-    // its next send is the first thing the device reads.
-    await app.driver.get(s.appUrl);
-    await app.waitFor(`return !!window.__TALLOWICK__ && !!document.getElementById('port')`, 'the application page');
+    // The page goes on, and so does the session it opened: its next send is
+    // the first thing the device reads.
     assert.deepEqual(await app.invoke('send', { data: '7E', format: 'hex' }), { ok: null });
     assert.deepEqual([...(await device.receive(1))], [0x7e], 'the device saw nothing before');
     assert.deepEqual(await app.invoke('disconnect'), { ok: null });
