@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/url.h"
+
 namespace tallowick::shell {
 namespace {
 
@@ -21,6 +23,11 @@ std::string bridge_script(std::string_view token, std::string_view origin) {
   replace(script, "\"@TOKEN@\"", nlohmann::json(token).dump());
   replace(script, "\"@ORIGIN@\"", nlohmann::json(origin).dump());
   return script;
+}
+
+std::string bridge_script_pattern(std::string_view origin) {
+  const auto url = Url::parse(origin);
+  return (url ? url->scheme + "://" + url->host : std::string(origin)) + "/*";
 }
 
 }  // namespace tallowick::shell

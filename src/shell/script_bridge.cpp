@@ -108,7 +108,7 @@ ScriptBridge::ScriptBridge(WebKitUserContentManager* manager, std::string token,
       replies_(std::move(replies)),
       route_(std::move(route)),
       page_is_local_(std::move(page_is_local)) {
-  const std::string allowed = local_origin + "/*";
+  const std::string allowed = bridge_script_pattern(local_origin);
   const char* allow_list[] = {allowed.c_str(), nullptr};
   const std::string source = bridge_script(token_, local_origin);
   WebKitUserScript* script =

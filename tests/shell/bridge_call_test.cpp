@@ -121,5 +121,11 @@ TEST(BridgeScript, CarriesTokenAndOriginAsStringLiterals) {
   EXPECT_NE(script.find("__TALLOWICK__"), std::string::npos);
 }
 
+TEST(BridgeScript, IsInjectedByTheOriginsSchemeAndHost) {
+  EXPECT_EQ(bridge_script_pattern("tallowick://localhost"), "tallowick://localhost/*");
+  // The development server's page: a pattern with its port would match nothing.
+  EXPECT_EQ(bridge_script_pattern("http://localhost:1420"), "http://localhost/*");
+}
+
 }  // namespace
 }  // namespace tallowick::shell
