@@ -482,7 +482,8 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     // the first thing the device reads.
     assert.deepEqual(await app.invoke('send', { data: '7E', format: 'hex' }), { ok: null });
     assert.deepEqual([...(await device.receive(1))], [0x7e], 'the device saw nothing before');
-    assert.deepEqual(await app.invoke('disconnect'), { ok: null });
+    await app.click('Disconnect');
+    await app.waitFor(`return ${statusIs('Disconnected')}`, 'the status bar to read Disconnected');
   });
 
   s.scenario('11. the sidebar scrolls only vertically at every width, with a long port text', async (app) => {
