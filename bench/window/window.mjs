@@ -29,6 +29,7 @@ const SOAK_SECONDS = 60;
 const SETTLE_MS = 2_000; // after connecting, before the idle reading
 const IDLE_MS = 10_000;
 const PULSE_MS = 3_000; // "Receiving data" pulses for 3 s after a chunk
+const PROBE_COST_MS = 3_000;
 const PROBE_LIMIT_MS = 120_000; // only stops a hung run
 const START_LIMIT_MS = 120_000; // for the driver's session; the program's process must show sooner
 const PROCESS_LIMIT_MS = 30_000;
@@ -166,6 +167,15 @@ class Bench {
     result(
       `idle connected_cpu_pct=${f1(connected)} receiving_cpu_pct=${f1(receiving)} tree_pss_mb=${f1(tree.pssMb())}`,
     );
+
+    // What the phases' frame probe costs by itself, once the pulse is over.
+    await sleep(PULSE_MS);
+    await app.run(INSTALL_PROBES, 'never', { frames: true, panel: false });
+    const probed = tree.cpu({ webOnly: true });
+    await sleep(PROBE_COST_MS);
+    const probeCpu = tree.cpuPctSince(probed, { webOnly: true });
+    const { times } = await app.run(READ_FRAMES);
+    note(`the frame probe alone: web process ${f1(probeCpu)}% of one core, ${times.length} frames in ${PROBE_COST_MS} ms`);
   }
 
   /**
