@@ -309,17 +309,19 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     const shown = await app.logLines();
     const started = new Date();
     await openMenu('Export to CSV');
-    const name = await waitUntil(() => {
-      // Only the finished file carries the name; a download in progress has its own.
+    // The web view writes a download under its final name while the data
+    // arrives: wait until the file holds the header and every shown line.
+    const [name, csv] = await waitUntil(() => {
       const files = fs.readdirSync(downloads).filter((f) => /^modbus-log-.*\.csv$/.test(f));
-      return files.length === 1 && files[0];
-    }, 'the CSV file');
+      if (files.length !== 1) return false;
+      const text = fs.readFileSync(path.join(downloads, files[0]), 'utf8');
+      return text.split('\n').length === shown.length + 1 && [files[0], text];
+    }, 'the whole CSV file');
     const finished = new Date();
     const stamp = name.match(/^modbus-log-(\d{4}-\d\d-\d\dT\d\d)-(\d\d)-(\d\d)\.csv$/);
     assert.ok(stamp, `file name ${name}`);
     const when = Date.parse(`${stamp[1]}:${stamp[2]}:${stamp[3]}Z`);
     assert.ok(when >= Math.floor(started / 1000) * 1000 && when <= finished.getTime(), `UTC time in ${name}`);
-    const csv = fs.readFileSync(path.join(downloads, name), 'utf8');
     const [header, ...rows] = csv.split('\n');
     assert.equal(header, 'Timestamp,Direction,Message');
     assert.deepEqual(
