@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "job_control.h"
 #include "main/core/hex_codec.h"
 #include "main/session/reader_task.h"
 #include "main/session/session_events.h"
@@ -133,6 +134,37 @@ TEST(Reader, EndsTheSessionOnAReadErrorWithTheSystemsText) {
   EXPECT_EQ(events[0].name, "serial-disconnect");
   EXPECT_EQ(events[0].payload, json({{"reason", "Read error: Is a directory (os error 21)"}}));
   ASSERT_TRUE(eventually([&] { return !harness.has_session(); }));
+}
+
+// The tty is still there but refuses the read with EIO (here by job control:
+// the program reads it from a background process group): that is a read
+// error, not the far end going away.
+TEST(Reader, EndsTheSessionWithTheReadErrorOfAnEioWithoutHangUp) {
+  PseudoTerminal device;
+  const std::string seen = test_support::in_child_session([&]() -> std::string {
+    Harness harness;
+    if (harness.connect(device.path()) != null_answer()) {
+      return "connect failed";
+    }
+    bool background = false;
+    harness.with_session_port([&](PortHandle& port) {
+      background = test_support::read_from_background(port.native_handle());
+    });
+    if (!background) {
+      return "the tty did not take part";
+    }
+    if (!harness.sink->wait_until([](const auto& events) { return !events.empty(); })) {
+      return "no event";
+    }
+    std::string text;
+    for (const Event& event : harness.sink->events()) {
+      text += event.name + " " + event.payload.dump() + ";";
+    }
+    return text + (eventually([&] { return !harness.has_session(); }) ? " cleared" : " kept");
+  });
+  EXPECT_EQ(
+      seen,
+      R"x(serial-disconnect {"reason":"Read error: Input/output error (os error 5)"}; cleared)x");
 }
 
 TEST(Reader, ClearsTheSlotOnlyWhileItHoldsItsOwnSession) {

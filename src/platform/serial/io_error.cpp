@@ -1,5 +1,7 @@
 #include "platform/serial/io_error.h"
 
+#include <poll.h>
+
 #include <cerrno>
 
 #include <asio/error.hpp>
@@ -27,6 +29,15 @@ bool is_os_error(const std::error_code& ec) noexcept {
   const auto& category = ec.category();
   return category == asio::error::get_system_category() || category == std::system_category() ||
          category == std::generic_category();
+}
+
+bool hung_up(int fd) noexcept {
+  pollfd p{fd, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&p, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0 && (p.revents & POLLHUP) != 0;
 }
 
 }  // namespace
@@ -62,15 +73,15 @@ bool is_timeout_kind(const std::error_code& ec) noexcept {
   return ec == IoErrc::timed_out || (is_os_error(ec) && ec.value() == ETIMEDOUT);
 }
 
-bool ends_stream(const std::error_code& ec) noexcept {
+bool ends_stream(const std::error_code& ec, int fd) noexcept {
   if (ec == asio::error::eof) {
     return true;
   }
-  // A tty whose device has vanished is hung up, and reads then give zero
-  // bytes. In the moment between the far end closing and the hang-up a
-  // read can fail with EIO instead (a pseudo-terminal whose master has just
-  // closed does this); that is the same event, so it too ends the stream.
-  return is_os_error(ec) && ec.value() == EIO;
+  // A tty whose far side has gone (an unplugged adapter, a pseudo-terminal
+  // whose other side closed) is hung up, and its reads give zero bytes or
+  // fail with EIO. Any other EIO is a fault of the device, its driver or the
+  // tty's use, and is reported as the error it is.
+  return is_os_error(ec) && ec.value() == EIO && hung_up(fd);
 }
 
 }  // namespace tallowick::serial

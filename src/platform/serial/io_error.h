@@ -34,8 +34,10 @@ std::string os_message(int error_number);
 // True for errors of the time-out kind: `IoErrc::timed_out` and the system's ETIMEDOUT.
 bool is_timeout_kind(const std::error_code& ec) noexcept;
 
-// True when a read's error means that the stream has ended: the device is gone.
-bool ends_stream(const std::error_code& ec) noexcept;
+// True when the error of a read from `fd` means that the stream has ended:
+// end of file, or EIO while the tty is hung up (its far side is gone, and
+// `poll` reports POLLHUP).
+bool ends_stream(const std::error_code& ec, int fd) noexcept;
 
 }  // namespace tallowick::serial
 

@@ -90,7 +90,7 @@ IoResult SerialPort::try_read_some(asio::mutable_buffer buffer) {
       continue;
     }
     const std::error_code ec = last_os_error();
-    if (ends_stream(ec)) {
+    if (ends_stream(ec, stream_.native_handle())) {
       return {};
     }
     return {ec, 0};

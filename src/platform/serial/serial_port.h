@@ -44,9 +44,10 @@ namespace detail {
 template <typename Handler>
 struct EndOfStreamHandler {
   Handler handler;
+  int fd;  // the port's descriptor, open while the read is in flight
 
   void operator()(std::error_code ec, std::size_t bytes) {
-    if (ends_stream(ec)) {
+    if (ends_stream(ec, fd)) {
       ec.clear();
       bytes = 0;
     }
@@ -79,7 +80,8 @@ class SerialPort {
     return asio::async_initiate<CompletionToken, void(std::error_code, std::size_t)>(
         [this](auto handler, const MutableBufferSequence& b) {
           using Handler = std::decay_t<decltype(handler)>;
-          stream_.async_read_some(b, detail::EndOfStreamHandler<Handler>{std::move(handler)});
+          stream_.async_read_some(
+              b, detail::EndOfStreamHandler<Handler>{std::move(handler), stream_.native_handle()});
         },
         token, buffers);
   }

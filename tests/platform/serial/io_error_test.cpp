@@ -1,9 +1,14 @@
 #include "platform/serial/io_error.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include <gtest/gtest.h>
 #include <asio/error.hpp>
+
+#include "pseudo_terminal.h"
 
 namespace tallowick::serial {
 namespace {
@@ -28,16 +33,32 @@ TEST(IoErrorText, SystemErrorsReadAsMessageAndCode) {
   EXPECT_EQ(os_message(EBUSY), "Device or resource busy");
 }
 
-TEST(IoErrorKind, TimeOutsAndEndOfStream) {
+TEST(IoErrorKind, TimeOuts) {
   EXPECT_TRUE(is_timeout_kind(IoErrc::timed_out));
   EXPECT_TRUE(is_timeout_kind(asio::error::timed_out));
   EXPECT_FALSE(is_timeout_kind(asio::error::operation_aborted));
   EXPECT_FALSE(is_timeout_kind(IoErrc::write_zero));
+}
 
-  EXPECT_TRUE(ends_stream(asio::error::eof));
-  EXPECT_TRUE(ends_stream({EIO, asio::error::get_system_category()}));
-  EXPECT_FALSE(ends_stream(asio::error::would_block));
-  EXPECT_FALSE(ends_stream({}));
+// EIO ends the stream only on a tty that is hung up, told by the ttys
+// themselves: a pseudo-terminal's slave while its master is open, and after.
+TEST(IoErrorKind, EioEndsTheStreamOnlyOnAHungUpTty) {
+  const std::error_code eio{EIO, asio::error::get_system_category()};
+  test_support::PseudoTerminal pty;
+  const int slave = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+
+  EXPECT_FALSE(ends_stream(eio, slave));
+  EXPECT_FALSE(ends_stream(std::make_error_code(std::errc::io_error), slave));
+  EXPECT_TRUE(ends_stream(asio::error::eof, slave));
+  EXPECT_FALSE(ends_stream(asio::error::would_block, slave));
+  EXPECT_FALSE(ends_stream({}, slave));
+
+  pty.unplug();
+  EXPECT_TRUE(ends_stream(eio, slave));
+  EXPECT_TRUE(ends_stream(std::make_error_code(std::errc::io_error), slave));
+  EXPECT_FALSE(ends_stream({ENXIO, asio::error::get_system_category()}, slave));
+  ::close(slave);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include "job_control.h"
 #include "platform/serial/custom_baud.h"
 #include "pseudo_terminal.h"
 
@@ -285,6 +286,67 @@ TEST(SerialPortRead, FarEndClosingEndsTheStream) {
     EXPECT_EQ(io_error_text(ec), "Input/output error (os error 5)");
     EXPECT_EQ(n, 0u);
   }());
+}
+
+// EIO from a tty that is hung up: a pseudo-terminal's master whose slave
+// has closed fails every read with EIO, and `poll` reports POLLHUP.
+TEST(SerialPortRead, EioOfAHungUpTtyEndsTheStream) {
+  asio::io_context io;
+  auto port = open_port(settings_for("/dev/ptmx"), io.get_executor());
+  ASSERT_TRUE(port) << port.error();
+  const int fd = port->native_handle();
+  int number = 0;
+  int unlock = 0;
+  ASSERT_EQ(::ioctl(fd, TIOCGPTN, &number), 0);
+  ASSERT_EQ(::ioctl(fd, TIOCSPTLCK, &unlock), 0);
+  const int slave =
+      ::open(("/dev/pts/" + std::to_string(number)).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  ::close(slave);
+  std::array<char, 64> buf{};
+  ASSERT_EQ(::read(fd, buf.data(), buf.size()), -1);
+  ASSERT_EQ(errno, EIO);
+
+  const IoResult read = port->try_read_some(asio::buffer(buf));
+  EXPECT_FALSE(read.error) << read.error.message();
+  EXPECT_EQ(read.bytes, 0u);
+  run(io, [&]() -> asio::awaitable<void> {
+    auto [ec, n] = co_await port->async_read_some(asio::buffer(buf), kAwaitTuple);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(n, 0u);
+  }());
+}
+
+// EIO from a tty that is still there: the kernel refuses the read to a
+// process in a background group of its controlling terminal. Bytes wait in
+// the tty, and still every read fails with the error, which is no end of
+// the stream.
+TEST(SerialPortRead, EioOfATtyThatIsStillThereIsAReadError) {
+  PseudoTerminal pty;
+  const std::string seen = test_support::in_child_session([&]() -> std::string {
+    asio::io_context io;
+    auto port = open_port(settings_for(pty.path()), io.get_executor());
+    if (!port) {
+      return "open failed: " + port.error();
+    }
+    if (!test_support::read_from_background(port->native_handle())) {
+      return "the tty did not take part";
+    }
+    pty.send("waiting");
+    std::array<char, 64> buf{};
+    const IoResult quick = port->try_read_some(asio::buffer(buf));
+    std::string text = "try: " + io_error_text(quick.error) + " " + std::to_string(quick.bytes);
+    std::error_code ec = asio::error::would_block;
+    std::size_t n = 0;
+    port->async_read_some(asio::buffer(buf), [&](std::error_code e, std::size_t bytes) {
+      ec = e;
+      n = bytes;
+    });
+    io.run_for(5s);
+    return text + ", async: " + io_error_text(ec) + " " + std::to_string(n);
+  });
+  EXPECT_EQ(seen,
+            "try: Input/output error (os error 5) 0, async: Input/output error (os error 5) 0");
 }
 
 TEST(SerialPortTry, NonBlockingPathsNeverWait) {
