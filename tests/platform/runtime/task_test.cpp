@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include <asio/this_coro.hpp>
 
 #include "platform/runtime/async_lock.h"
+#include "platform/runtime/blocking_call.h"
 #include "platform/runtime/join_handle.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/time_limit.h"
@@ -31,6 +33,8 @@ struct Obstacles {
   std::optional<AsyncLock<int>::Guard> hold = held_lock->try_lock();
   JoinHandle endless;  // a task that never ends on its own
   std::array<int, 2> sockets{-1, -1};
+  std::promise<void> gate;  // a blocking call waits for it
+  std::shared_future<void> gate_open = gate.get_future().share();
 
   Obstacles() {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets.data()) != 0) {
@@ -38,6 +42,7 @@ struct Obstacles {
     }
   }
   ~Obstacles() {
+    gate.set_value();
     for (int fd : sockets) {
       if (fd >= 0) {
         ::close(fd);
@@ -80,6 +85,14 @@ const std::vector<WaitKind>& wait_kinds() {
          (void)status;
        }},
       {"read_with_timeout", [](Obstacles& o) { return read_quiet_socket(o); }},
+      {"blocking_call",
+       [](Obstacles& o) -> asio::awaitable<void> {
+         auto ran = co_await run_blocking([open = o.gate_open] {
+           open.wait();
+           return 0;
+         });
+         (void)ran;
+       }},
       {"coroutine_with_timeout",
        [](Obstacles& o) -> asio::awaitable<void> {
          auto done = co_await with_timeout(1h, lock_inside(o));
