@@ -25,6 +25,7 @@
 #include "eventually.h"
 #include "flood.h"
 #include "main/session/app_state.h"
+#include "main/session/command_runtime.h"
 #include "main/session/dispatch_command.h"
 #include "platform/runtime/runtime.h"
 #include "process_clock.h"
@@ -150,11 +151,11 @@ void print(const char* name, const Rate& rate) {
 }  // namespace
 }  // namespace tallowick::bench
 
-// reader_bench [--workers N]: N worker threads of the runtime, by default the
-// one that the program gives its command runtime.
+// reader_bench [--workers N]: N worker threads of the runtime, by default as
+// many as the program gives its command runtime.
 int main(int argc, char** argv) {
   using namespace tallowick::bench;
-  std::size_t workers = 1;
+  std::size_t workers = tallowick::session::kCommandWorkers;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string_view(argv[i]) == "--workers") {
       workers = static_cast<std::size_t>(std::max(1, std::atoi(argv[i + 1])));

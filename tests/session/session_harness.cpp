@@ -57,9 +57,18 @@ shell::Answer await_answer(std::future<shell::Answer>& pending) {
   return pending.get();
 }
 
-Harness::Harness(core::PortEnumerator enumerate)
-    : handler_(make_command_handler(runtime, state, shell::AppHandle(sink), std::move(enumerate))) {
-}
+Harness::Harness(core::PortEnumerator enumerate, serial::HeldPorts held)
+    : own_runtime_(std::make_unique<runtime::Runtime>(kCommandWorkers)),
+      runtime(*own_runtime_),
+      ports(std::move(held)),
+      handler_(make_command_handler(runtime, state, shell::AppHandle(sink), std::move(enumerate),
+                                    ports)) {}
+
+Harness::Harness(Harness& first)
+    : runtime(first.runtime),
+      ports(first.ports),
+      handler_(make_command_handler(runtime, state, shell::AppHandle(sink),
+                                    system_port_enumerator(), ports)) {}
 
 bool Harness::dispatch(shell::Invocation& call) {
   return handler_(call);

@@ -17,8 +17,10 @@
 #include <nlohmann/json.hpp>
 
 #include "main/session/app_state.h"
+#include "main/session/command_runtime.h"
 #include "main/session/dispatch_command.h"
 #include "platform/runtime/runtime.h"
+#include "platform/serial/held_ports.h"
 #include "shell/invocation.h"
 
 namespace tallowick::session::testing {
@@ -55,9 +57,13 @@ class RecordingSink : public shell::EventSink {
 // The answer of a call once it came, or a failure naming the command.
 shell::Answer await_answer(std::future<shell::Answer>& pending);
 
+// The program's command handler on a runtime as the program runs it.
 class Harness {
  public:
-  explicit Harness(core::PortEnumerator enumerate = {});
+  explicit Harness(core::PortEnumerator enumerate = {}, serial::HeldPorts held = {});
+  // A second session: a state of its own on the runtime and port record of
+  // `first`, which must outlive it.
+  explicit Harness(Harness& first);
 
   // Hands a call to the dispatcher; false when it left the call to the shell.
   bool dispatch(shell::Invocation& call);
@@ -74,7 +80,12 @@ class Harness {
   // Runs `use` on the open session's port while holding the port's lock.
   void with_session_port(const std::function<void(PortHandle&)>& use);
 
-  runtime::Runtime runtime{4};
+ private:
+  std::unique_ptr<runtime::Runtime> own_runtime_;
+
+ public:
+  runtime::Runtime& runtime;
+  serial::HeldPorts ports;
   AppState state;
   std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
 

@@ -40,10 +40,10 @@ std::size_t received_size(const Harness& harness) {
   return harness.sink->received_bytes().size();
 }
 
-bool can_open(const std::string& path, runtime::Runtime& runtime) {
+bool can_open(const std::string& path, Harness& harness) {
   serial::PortSettings settings;
   settings.port_name = path;
-  return serial::open_port(settings, runtime.executor()).has_value();
+  return serial::open_port(settings, harness.runtime.executor(), harness.ports).has_value();
 }
 
 TEST(Reader, DeliversABurstAsOrderedChunksOfAtMost1024Bytes) {
@@ -174,9 +174,9 @@ TEST(Reader, ClearsTheSlotOnlyWhileItHoldsItsOwnSession) {
   serial::PortSettings settings;
   settings.port_name = own_device.path();
   auto strand = harness.runtime.make_strand();
-  auto own = serial::open_port(settings, strand);
+  auto own = serial::open_port(settings, strand, harness.ports);
   settings.port_name = other_device.path();
-  auto other = serial::open_port(settings, harness.runtime.executor());
+  auto other = serial::open_port(settings, harness.runtime.executor(), harness.ports);
   ASSERT_TRUE(own && other);
   SharedPort own_port = share_port(std::move(*own));
   SharedPort other_port = share_port(std::move(*other));
@@ -213,7 +213,7 @@ TEST(Connect, ReplacesTheOpenSessionWithoutAnEvent) {
   second.send("new");
   ASSERT_TRUE(eventually([&] { return received_size(harness) >= 3; }));
   // The old port is closed once its reader has stopped.
-  EXPECT_TRUE(eventually([&] { return can_open(first.path(), harness.runtime); }));
+  EXPECT_TRUE(eventually([&] { return can_open(first.path(), harness); }));
 
   EXPECT_EQ(harness.sink->received_bytes(), "new");
   EXPECT_TRUE(harness.sink->events_named("serial-disconnect").empty());

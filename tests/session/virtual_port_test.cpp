@@ -45,7 +45,7 @@ class StoredVirtualPort : public ::testing::Test {
   void SetUp() override {
     serial::PortSettings settings;
     settings.port_name = device.path();
-    auto opened = serial::open_port(settings, harness.runtime.executor());
+    auto opened = serial::open_port(settings, harness.runtime.executor(), harness.ports);
     ASSERT_TRUE(opened.has_value());
     port = share_port(std::move(*opened));
     auto slot = harness.state.virtual_link->try_lock();

@@ -6,6 +6,7 @@
 #include "config/page_assets.h"
 #include "context_thread.h"
 #include "main/session/app_state.h"
+#include "main/session/command_runtime.h"
 #include "main/session/dispatch_command.h"
 #include "platform/runtime/runtime.h"
 #include "shell/builder.h"
@@ -34,11 +35,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   app::register_update_plugins(builder);
   // 2. The one managed state object, both slots empty.
   builder.manage_emplace<session::AppState>();
-  // The command tasks' runtime, owned by the shell like the state. One
-  // worker: the commands are light, the page runs one session at a time, and
-  // every further thread only adds wake-ups to each read of a busy port
-  // (about a third of the reader's rate with two).
-  builder.manage_emplace<runtime::Runtime>(std::size_t{1});
+  // The command tasks' runtime, owned by the shell like the state.
+  builder.manage_emplace<runtime::Runtime>(session::kCommandWorkers);
   // 3. The command handler.
   builder.command_handler([](const shell::PluginContext& shell) {
     return session::make_command_handler(*shell.state().get<runtime::Runtime>(),

@@ -51,7 +51,8 @@ Prepared prepare(const CommandContext& context, Command command, const shell::Pa
       if (!config) {
         return fail(std::move(config).error());
       }
-      return connect(context.runtime, context.app, context.state, std::move(*config));
+      return connect(context.runtime, context.ports, context.app, context.state,
+                     std::move(*config));
     }
     case Command::disconnect:
       return disconnect(context.state);

@@ -5,6 +5,7 @@
 
 #include "main/core/port_settings_builder.h"
 #include "main/session/reader_task.h"
+#include "platform/runtime/blocking_call.h"
 
 namespace tallowick::session {
 namespace {
@@ -23,19 +24,33 @@ void end_replaced(std::optional<Connection>& held) {
 
 }  // namespace
 
-asio::awaitable<CommandResult> connect(runtime::Runtime& runtime, shell::AppHandle app,
-                                       AppState state, core::SerialConfig config) {
+asio::awaitable<CommandResult> connect(runtime::Runtime& runtime, serial::HeldPorts ports,
+                                       shell::AppHandle app, AppState state,
+                                       core::SerialConfig config) {
   auto settings = core::build_port_settings(config);
   if (!settings) {
     co_return fail(std::move(settings).error());
   }
 
   // Opened before the old session ends: a port that fails to open leaves
-  // the open session alone. The reader will run on the port's strand.
+  // the open session alone. The open and its settings may wait on the
+  // driver, so they run off the workers; the reader will run on the port's
+  // strand.
+  const std::string failed = "Failed to open " + config.port_name + ": ";
+  auto open = [wanted = std::move(*settings), ports]() mutable {
+    return serial::open_device(wanted, ports);
+  };
+  auto ran = co_await runtime::run_blocking(std::move(open));
+  if (!ran) {
+    co_return fail(failed + serial::os_message(ran.error().value()));
+  }
+  if (!*ran) {
+    co_return fail(failed + ran->error());
+  }
   auto strand = runtime.make_strand();
-  auto opened = serial::open_port(*settings, strand);
+  auto opened = serial::attach_port(std::move(**ran), strand);
   if (!opened) {
-    co_return fail("Failed to open " + config.port_name + ": " + opened.error());
+    co_return fail(failed + opened.error());
   }
 
   {

@@ -53,8 +53,10 @@ core::PortEnumerator system_port_enumerator() {
 
 shell::CommandHandler make_command_handler(runtime::Runtime& runtime, AppState state,
                                            shell::AppHandle app,
-                                           core::PortEnumerator enumerate_ports) {
-  CommandContext context{runtime, std::move(state), std::move(app), std::move(enumerate_ports)};
+                                           core::PortEnumerator enumerate_ports,
+                                           serial::HeldPorts ports) {
+  CommandContext context{runtime, std::move(state), std::move(app), std::move(enumerate_ports),
+                         std::move(ports)};
   return [context = std::move(context)](shell::Invocation& call) {
     return dispatch_command(context, call);
   };

@@ -9,6 +9,7 @@
 #include "main/core/port_listing.h"
 #include "main/session/app_state.h"
 #include "platform/runtime/runtime.h"
+#include "platform/serial/held_ports.h"
 #include "shell/invocation.h"
 
 namespace tallowick::session {
@@ -19,6 +20,7 @@ struct CommandContext {
   AppState state;
   shell::AppHandle app;
   core::PortEnumerator enumerate_ports;
+  serial::HeldPorts ports;  // the ports that the program holds
 };
 
 // True when `call` names one of the eight commands (whole name, byte for
@@ -32,6 +34,7 @@ core::PortEnumerator system_port_enumerator();
 // `dispatch_command` bound to its context, ready to install in the shell.
 shell::CommandHandler make_command_handler(
     runtime::Runtime& runtime, AppState state, shell::AppHandle app,
-    core::PortEnumerator enumerate_ports = system_port_enumerator());
+    core::PortEnumerator enumerate_ports = system_port_enumerator(),
+    serial::HeldPorts ports = serial::HeldPorts());
 
 }  // namespace tallowick::session

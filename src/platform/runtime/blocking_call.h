@@ -3,8 +3,9 @@
 // they take) on a thread of its own, so that it never holds up a worker of
 // the runtime, nor the tasks that the worker serves.
 //
+//   auto open = [settings] { return open_device(settings); };
 //   Expected<Expected<OpenedPort>, std::error_code> opened =
-//       co_await run_blocking([settings] { return open_device(settings); });
+//       co_await run_blocking(std::move(open));
 //   if (!opened) { /* no thread could be started: the call did not run */ }
 //
 // The task waits for the call as for any other wait of the runtime: a time
@@ -96,6 +97,7 @@ class BlockingCall : public std::enable_shared_from_this<BlockingCall<R>> {
   }
 
   struct StopOnCancel {
+    explicit StopOnCancel(std::weak_ptr<BlockingCall> waited) : call(std::move(waited)) {}
     std::weak_ptr<BlockingCall> call;
     void operator()(asio::cancellation_type_t type) const {
       if (type == asio::cancellation_type::none) {
@@ -139,6 +141,8 @@ auto async_run_blocking(std::shared_ptr<BlockingCall<R>> state, F call,
 
 }  // namespace detail
 
+// Name the call before the co_await, as a local moved in: GCC 12 breaks the
+// captures of a lambda that is made inside a co_await expression.
 template <typename F>
 asio::awaitable<Expected<std::invoke_result_t<F>, std::error_code>> run_blocking(F call) {
   using R = std::invoke_result_t<F>;

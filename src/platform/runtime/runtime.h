@@ -4,7 +4,7 @@
 //   Runtime runtime(4);
 //   JoinHandle handle = runtime.spawn(some_task(args));   // its own strand
 //   auto strand = runtime.make_strand();
-//   auto port = serial::open_port(settings, strand);       // I/O on the strand
+//   auto port = serial::attach_port(std::move(opened), strand);  // I/O on the strand
 //   JoinHandle reader = runtime.spawn(strand, reader_task(...));
 //
 // Each task runs on a strand of its own (or the one it is given), so that a

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include <asio/error.hpp>
 
@@ -55,12 +57,25 @@ Expected<void> apply_settings(int fd, const PortSettings& settings) {
 
 }  // namespace
 
-SerialPort::SerialPort(asio::posix::stream_descriptor stream) : stream_(std::move(stream)) {}
+OpenedPort::OpenedPort(int fd, HeldPorts::Hold hold) : fd_(fd), hold_(std::move(hold)) {}
+
+OpenedPort::OpenedPort(OpenedPort&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), hold_(std::move(other.hold_)) {}
+
+OpenedPort::~OpenedPort() {
+  if (fd_ >= 0) {
+    std::move(hold_).close_later(fd_);
+  }
+}
+
+SerialPort::SerialPort(asio::posix::stream_descriptor stream, HeldPorts::Hold hold)
+    : stream_(std::move(stream)), hold_(std::move(hold)) {}
 
 SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
   if (this != &other) {
     release();
     stream_ = std::move(other.stream_);
+    hold_ = std::move(other.hold_);
   }
   return *this;
 }
@@ -69,15 +84,10 @@ SerialPort::~SerialPort() {
   release();
 }
 
-void SerialPort::release() noexcept {
-  if (!stream_.is_open()) {
-    return;
+void SerialPort::release() {
+  if (stream_.is_open()) {
+    std::move(hold_).close_later(stream_.release());
   }
-  // The exclusive mode belongs to the tty, not to this descriptor: left set,
-  // it would keep everyone else out after the close.
-  ::ioctl(stream_.native_handle(), TIOCNXCL);
-  std::error_code ignored;
-  stream_.close(ignored);  // also drops the lock
 }
 
 IoResult SerialPort::try_read_some(asio::mutable_buffer buffer) {
@@ -110,17 +120,27 @@ IoResult SerialPort::try_write_some(asio::const_buffer buffer) {
   }
 }
 
-Expected<SerialPort> open_port(const PortSettings& settings,
-                               const asio::any_io_executor& executor) {
+Expected<OpenedPort> open_device(const PortSettings& settings, HeldPorts& held) {
+  const char* name = settings.port_name.c_str();
   // The system would take the name only up to a NUL and open another device.
   if (settings.port_name.find('\0') != std::string::npos) {
     return fail("file name contained an unexpected NUL byte");
   }
-  UniqueFd fd(::open(settings.port_name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  // Held before the open: a port whose close is still running is refused
+  // here, instead of the open waiting in the kernel for that close.
+  std::optional<HeldPorts::Hold> hold;
+  struct stat named {};
+  if (::stat(name, &named) == 0 && S_ISCHR(named.st_mode)) {
+    hold = held.hold(named.st_rdev);
+    if (!hold) {
+      return fail(os_message(EBUSY));
+    }
+  }
+
+  UniqueFd fd(::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     return fail(os_message(errno));
   }
-
   // One holder at a time. TIOCEXCL refuses further opens of the tty, but not
   // to root; the lock on the device refuses everyone. A held lock is reported
   // as the busy device it is, as TIOCEXCL reports it.
@@ -131,21 +151,46 @@ Expected<SerialPort> open_port(const PortSettings& settings,
   if (::ioctl(fd.get(), TIOCEXCL) != 0) {
     return fail(os_message(errno));
   }
-
-  asio::posix::stream_descriptor stream(executor);
-  std::error_code ec;
-  stream.assign(fd.get(), ec);
-  if (ec) {
+  // What counts is the tty that was opened; the name may lead elsewhere by now.
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0) {
+    const int error = errno;
     ::ioctl(fd.get(), TIOCNXCL);
-    return fail(ec.message());
+    return fail(os_message(error));
   }
-  fd.release();
-  SerialPort port(std::move(stream));
+  if (!hold || hold->device() != opened.st_rdev) {
+    hold = held.hold(opened.st_rdev);
+    if (!hold) {
+      ::ioctl(fd.get(), TIOCNXCL);
+      return fail(os_message(EBUSY));
+    }
+  }
 
+  OpenedPort port(fd.release(), std::move(*hold));
   if (auto applied = apply_settings(port.native_handle(), settings); !applied) {
     return fail(std::move(applied).error());
   }
   return port;
+}
+
+Expected<SerialPort> attach_port(OpenedPort opened, const asio::any_io_executor& executor) {
+  asio::posix::stream_descriptor stream(executor);
+  std::error_code ec;
+  stream.assign(opened.fd_, ec);
+  if (ec) {
+    return fail(ec.message());
+  }
+  opened.fd_ = -1;
+  return SerialPort(std::move(stream), std::move(opened.hold_));
+}
+
+Expected<SerialPort> open_port(const PortSettings& settings, const asio::any_io_executor& executor,
+                               HeldPorts& held) {
+  auto opened = open_device(settings, held);
+  if (!opened) {
+    return fail(std::move(opened).error());
+  }
+  return attach_port(std::move(*opened), executor);
 }
 
 }  // namespace tallowick::serial

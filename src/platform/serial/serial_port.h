@@ -1,13 +1,18 @@
 #pragma once
 // An open serial port: one exclusive holder, an asynchronous byte stream.
 //
-//   auto port = serial::open_port(settings, executor);       // blocking
+//   HeldPorts held;                                          // one per program
+//   auto port = serial::open_port(settings, executor, held);  // blocking
 //   if (!port) return fail("Failed to open " + name + ": " + port.error());
 //   auto [ec, n] = co_await port->async_read_some(
 //       asio::buffer(buf), asio::experimental::as_tuple(asio::use_awaitable));
 //   // n == 0 without error: the stream has ended (the device went away)
 //
-// Closing is dropping the object: the exclusive hold ends with it.
+// Opening blocks while the system opens the device and applies the
+// settings; `open_device` is that part alone, to run off the threads that
+// serve other work, and `attach_port` ties its result to an executor.
+// Closing is dropping the object: the close itself runs on a thread of its
+// own, and the port stays held until it has finished (see HeldPorts).
 
 #include <cstddef>
 #include <string>
@@ -22,6 +27,7 @@
 #include <asio/posix/stream_descriptor.hpp>
 
 #include "platform/expected.h"
+#include "platform/serial/held_ports.h"
 #include "platform/serial/io_error.h"
 #include "platform/serial/port_settings.h"
 
@@ -35,7 +41,41 @@ struct IoResult {
 };
 
 class SerialPort;
-Expected<SerialPort> open_port(const PortSettings& settings, const asio::any_io_executor& executor);
+
+// A port that `open_device` opened and set up, not yet tied to an executor.
+// Dropping it closes the port as dropping a SerialPort does.
+class OpenedPort {
+ public:
+  OpenedPort(OpenedPort&& other) noexcept;
+  OpenedPort& operator=(OpenedPort&&) = delete;
+  OpenedPort(const OpenedPort&) = delete;
+  OpenedPort& operator=(const OpenedPort&) = delete;
+  ~OpenedPort();
+
+  int native_handle() const { return fd_; }
+
+ private:
+  friend Expected<OpenedPort> open_device(const PortSettings& settings, HeldPorts& held);
+  friend Expected<SerialPort> attach_port(OpenedPort opened, const asio::any_io_executor& executor);
+  OpenedPort(int fd, HeldPorts::Hold hold);
+
+  int fd_;
+  HeldPorts::Hold hold_;
+};
+
+// Opens `settings.port_name` for this program alone and applies the
+// settings: the blocking part of `open_port`. The error is the text for the
+// user, for a refusal by the system its message, e.g. "No such file or
+// directory"; a port that this program holds, or whose close has not ended,
+// is "Device or resource busy".
+Expected<OpenedPort> open_device(const PortSettings& settings, HeldPorts& held);
+
+// Ties an opened port to `executor` for its asynchronous reads and writes.
+Expected<SerialPort> attach_port(OpenedPort opened, const asio::any_io_executor& executor);
+
+// `open_device` and `attach_port` in one: a plain blocking call.
+Expected<SerialPort> open_port(const PortSettings& settings, const asio::any_io_executor& executor,
+                               HeldPorts& held);
 
 namespace detail {
 
@@ -99,19 +139,16 @@ class SerialPort {
   IoResult try_write_some(asio::const_buffer buffer);
 
  private:
-  friend Expected<SerialPort> open_port(const PortSettings&, const asio::any_io_executor&);
+  friend Expected<SerialPort> attach_port(OpenedPort, const asio::any_io_executor&);
 
   // Takes over a descriptor that already holds the exclusive mode and lock.
-  explicit SerialPort(asio::posix::stream_descriptor stream);
-  void release() noexcept;
+  SerialPort(asio::posix::stream_descriptor stream, HeldPorts::Hold hold);
+  // Hands the descriptor to its close, which runs on a thread of its own.
+  void release();
 
   asio::posix::stream_descriptor stream_;
+  HeldPorts::Hold hold_;
 };
-
-// Opens `settings.port_name` for this program alone and applies the settings.
-// A plain blocking call. The error is the text for the user, for a refusal by
-// the system its message, e.g. "No such file or directory (os error 2)".
-Expected<SerialPort> open_port(const PortSettings& settings, const asio::any_io_executor& executor);
 
 }  // namespace tallowick::serial
 

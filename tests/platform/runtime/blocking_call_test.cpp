@@ -41,11 +41,12 @@ struct CallSeen {
 asio::awaitable<CallSeen> wait_for_blocked_call(std::shared_future<void> open) {
   CallSeen seen;
   seen.worker = std::this_thread::get_id();
-  auto ran = co_await run_blocking([open, &seen] {
+  auto call = [open, &seen] {
     seen.call = std::this_thread::get_id();
     open.wait();
     return std::string("done");
-  });
+  };
+  auto ran = co_await run_blocking(std::move(call));
   seen.result = ran ? *ran : ran.error().message();
   co_return seen;
 }
@@ -103,12 +104,13 @@ struct Counted {
 asio::awaitable<bool> blocked_call_under(Duration limit, std::shared_future<void> open,
                                          std::shared_ptr<std::atomic<int>> alive,
                                          std::shared_ptr<std::atomic<bool>> ended) {
-  auto ran = co_await with_timeout(limit, run_blocking([open, alive, ended] {
-                                     open.wait();
-                                     Counted result(alive);
-                                     *ended = true;
-                                     return result;
-                                   }));
+  auto call = [open, alive, ended] {
+    open.wait();
+    Counted result(alive);
+    *ended = true;
+    return result;
+  };
+  auto ran = co_await with_timeout(limit, run_blocking(std::move(call)));
   co_return ran.has_value();
 }
 

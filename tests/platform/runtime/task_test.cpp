@@ -87,10 +87,11 @@ const std::vector<WaitKind>& wait_kinds() {
       {"read_with_timeout", [](Obstacles& o) { return read_quiet_socket(o); }},
       {"blocking_call",
        [](Obstacles& o) -> asio::awaitable<void> {
-         auto ran = co_await run_blocking([open = o.gate_open] {
+         auto call = [open = o.gate_open] {
            open.wait();
            return 0;
-         });
+         };
+         auto ran = co_await run_blocking(std::move(call));
          (void)ran;
        }},
       {"coroutine_with_timeout",

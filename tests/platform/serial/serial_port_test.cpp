@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +28,7 @@
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include "eventually.h"
 #include "job_control.h"
 #include "platform/serial/custom_baud.h"
 #include "pseudo_terminal.h"
@@ -85,12 +88,13 @@ TEST_P(PortSettingsOnPty, OpenAppliesRawModeAndLineSettings) {
   const LineCase c = GetParam();
   PseudoTerminal pty;
   asio::io_context io;
+  HeldPorts held;
   PortSettings settings = settings_for(pty.path());
   settings.baud_rate = c.baud;
   settings.stop_bits = c.stop_bits;
   settings.flow_control = c.flow;
 
-  auto port = open_port(settings, io.get_executor());
+  auto port = open_port(settings, io.get_executor(), held);
   ASSERT_TRUE(port) << port.error();
 
   auto baud = read_baud_rate(port->native_handle());
@@ -133,8 +137,9 @@ TEST(SerialPortOpen, RefusalCarriesTheSystemMessage) {
       {file.string() + std::string(1, '\0') + "x", "file name contained an unexpected NUL byte"},
   };
   asio::io_context io;
+  HeldPorts held;
   for (const auto& c : cases) {
-    auto port = open_port(settings_for(c.path), io.get_executor());
+    auto port = open_port(settings_for(c.path), io.get_executor(), held);
     ASSERT_FALSE(port) << c.path;
     EXPECT_EQ(port.error(), c.text) << c.path;
   }
@@ -144,31 +149,76 @@ TEST(SerialPortOpen, RefusalCarriesTheSystemMessage) {
 TEST(SerialPortOpen, OneHolderAtATimeAndFreeAfterRelease) {
   PseudoTerminal pty;
   asio::io_context io;
+  HeldPorts held;
+  HeldPorts other_program;
   const PortSettings settings = settings_for(pty.path());
   {
-    auto first = open_port(settings, io.get_executor());
+    auto first = open_port(settings, io.get_executor(), held);
     ASSERT_TRUE(first) << first.error();
     EXPECT_TRUE(exclusive_mode(pty.path()));
 
-    // Refused even to root, and the refusal leaves the holder's hold intact.
-    auto second = open_port(settings, io.get_executor());
-    ASSERT_FALSE(second);
-    EXPECT_EQ(second.error(), "Device or resource busy");
-    EXPECT_TRUE(exclusive_mode(pty.path()));
+    // Refused within the program, and by the system to every other one, even
+    // to root; the refusals leave the holder's hold intact.
+    for (HeldPorts* record : {&held, &other_program}) {
+      auto second = open_port(settings, io.get_executor(), *record);
+      ASSERT_FALSE(second);
+      EXPECT_EQ(second.error(), "Device or resource busy");
+      EXPECT_TRUE(exclusive_mode(pty.path()));
+    }
 
     // Moving the port moves the hold; the moved-from object releases nothing.
     SerialPort moved = std::move(*first);
-    EXPECT_FALSE(open_port(settings, io.get_executor()));
+    EXPECT_FALSE(open_port(settings, io.get_executor(), other_program));
   }
-  EXPECT_FALSE(exclusive_mode(pty.path()));
-  auto again = open_port(settings, io.get_executor());
+  // The close ends at once on a pseudo-terminal; an open that comes while it
+  // runs waits for it.
+  auto again = open_port(settings, io.get_executor(), held);
   EXPECT_TRUE(again) << again.error();
+  again = fail("dropped");
+  EXPECT_TRUE(test_support::eventually([&] { return !exclusive_mode(pty.path()); }, 5s));
+}
+
+// How a driver behaves whose last close waits for output to drain, played by
+// a close that waits for the test: the drop returns at once, and the port
+// stays held until the close has ended.
+TEST(SerialPortClose, RunsOnAThreadOfItsOwnAndHoldsThePortUntilItEnds) {
+  PseudoTerminal pty;
+  asio::io_context io;
+  std::promise<void> drained;
+  auto closed = std::make_shared<std::atomic<bool>>(false);
+  HeldPorts held([until = drained.get_future().share(), closed](int fd) {
+    until.wait();
+    ::close(fd);
+    *closed = true;
+  });
+  HeldPorts other_program;
+  const PortSettings settings = settings_for(pty.path());
+  {
+    auto port = open_port(settings, io.get_executor(), held);
+    ASSERT_TRUE(port) << port.error();
+  }
+  EXPECT_FALSE(*closed);
+
+  const auto asked = std::chrono::steady_clock::now();
+  auto during = open_port(settings, io.get_executor(), held);
+  ASSERT_FALSE(during);
+  EXPECT_EQ(during.error(), "Device or resource busy");
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, HeldPorts::kCloseGrace);
+  during = open_port(settings, io.get_executor(), other_program);
+  ASSERT_FALSE(during);
+  EXPECT_EQ(during.error(), "Device or resource busy");
+
+  drained.set_value();
+  ASSERT_TRUE(test_support::eventually([&] { return closed->load(); }, 5s));
+  auto after = open_port(settings, io.get_executor(), held);
+  EXPECT_TRUE(after) << after.error();
 }
 
 TEST(SerialPortRead, CompletesWithWhatHasArrivedInOrder) {
   PseudoTerminal pty;
   asio::io_context io;
-  auto port = open_port(settings_for(pty.path()), io.get_executor());
+  HeldPorts held;
+  auto port = open_port(settings_for(pty.path()), io.get_executor(), held);
   ASSERT_TRUE(port) << port.error();
 
   std::string burst(1500, '\0');
@@ -205,7 +255,8 @@ TEST(SerialPortRead, CompletesWithWhatHasArrivedInOrder) {
 TEST(SerialPortRead, CancelledReadsLoseNoBytes) {
   PseudoTerminal pty;
   asio::io_context io;
-  auto port = open_port(settings_for(pty.path()), io.get_executor());
+  HeldPorts held;
+  auto port = open_port(settings_for(pty.path()), io.get_executor(), held);
   ASSERT_TRUE(port) << port.error();
 
   std::string sent(3000, '\0');
@@ -258,7 +309,8 @@ TEST(SerialPortRead, CancelledReadsLoseNoBytes) {
 TEST(SerialPortRead, FarEndClosingEndsTheStream) {
   PseudoTerminal pty;
   asio::io_context io;
-  auto port = open_port(settings_for(pty.path()), io.get_executor());
+  HeldPorts held;
+  auto port = open_port(settings_for(pty.path()), io.get_executor(), held);
   ASSERT_TRUE(port) << port.error();
 
   std::thread device([&] {
@@ -292,7 +344,8 @@ TEST(SerialPortRead, FarEndClosingEndsTheStream) {
 // has closed fails every read with EIO, and `poll` reports POLLHUP.
 TEST(SerialPortRead, EioOfAHungUpTtyEndsTheStream) {
   asio::io_context io;
-  auto port = open_port(settings_for("/dev/ptmx"), io.get_executor());
+  HeldPorts held;
+  auto port = open_port(settings_for("/dev/ptmx"), io.get_executor(), held);
   ASSERT_TRUE(port) << port.error();
   const int fd = port->native_handle();
   int number = 0;
@@ -325,7 +378,8 @@ TEST(SerialPortRead, EioOfATtyThatIsStillThereIsAReadError) {
   PseudoTerminal pty;
   const std::string seen = test_support::in_child_session([&]() -> std::string {
     asio::io_context io;
-    auto port = open_port(settings_for(pty.path()), io.get_executor());
+    HeldPorts held;
+    auto port = open_port(settings_for(pty.path()), io.get_executor(), held);
     if (!port) {
       return "open failed: " + port.error();
     }
@@ -352,7 +406,8 @@ TEST(SerialPortRead, EioOfATtyThatIsStillThereIsAReadError) {
 TEST(SerialPortTry, NonBlockingPathsNeverWait) {
   PseudoTerminal pty;
   asio::io_context io;
-  auto port = open_port(settings_for(pty.path()), io.get_executor());
+  HeldPorts held;
+  auto port = open_port(settings_for(pty.path()), io.get_executor(), held);
   ASSERT_TRUE(port) << port.error();
 
   std::array<char, 64> buf{};

@@ -1,0 +1,78 @@
+#pragma once
+// The ports this program holds, each from its open until its close has
+// really finished.
+//
+// The last close of a tty waits until the output still queued has left
+// (up to the driver's closing wait, 30 s by default), so a port is closed on
+// a thread of its own, never on the caller's. Meanwhile the port stays held:
+// opening it again is refused as busy instead of handing out a port that is
+// half closed. Nothing is flushed: bytes that were accepted still go out.
+//
+//   HeldPorts held;                              // one record per program
+//   auto hold = held.hold(device_number);        // none: busy
+//   std::move(*hold).close_later(fd);            // held until the close ends
+//
+// Copies share one record; the record lives as long as any copy or hold.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tallowick::serial {
+
+class HeldPorts {
+  struct Record;
+
+ public:
+  // How a held port's descriptor is closed: ::close, unless a test stands in
+  // for a driver whose close blocks.
+  using Close = std::function<void(int fd)>;
+
+  // A port that closes while another open asks for it is waited for this
+  // long before the open is refused: a close that has nothing left to send
+  // ends well within it.
+  static constexpr std::chrono::milliseconds kCloseGrace{500};
+
+  HeldPorts();
+  explicit HeldPorts(Close close);
+
+  // One held device. Dropping it ends the hold at once (for a descriptor
+  // that is already closed); `close_later` ends it once the descriptor's
+  // close has finished.
+  class Hold {
+   public:
+    Hold(Hold&& other) noexcept;
+    Hold& operator=(Hold&& other) noexcept;
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold();
+
+    dev_t device() const { return device_; }
+
+    // Clears the tty's exclusive mode and closes `fd`, the held device's
+    // descriptor, on a thread of its own (on this one if no thread can be
+    // started). The hold ends when the close has returned.
+    void close_later(int fd) &&;
+
+   private:
+    friend class HeldPorts;
+    Hold(std::shared_ptr<Record> record, dev_t device);
+    void end() noexcept;
+
+    std::shared_ptr<Record> record_;
+    dev_t device_ = 0;
+  };
+
+  // Holds the character device `device` (its device number). None while the
+  // program holds it already; for a port that is closing, only once it has
+  // waited up to `kCloseGrace` for the close to end. May block that long.
+  std::optional<Hold> hold(dev_t device);
+
+ private:
+  std::shared_ptr<Record> record_;
+};
+
+}  // namespace tallowick::serial
