@@ -69,8 +69,12 @@ TEST(Send, GivesUpAfterFiveSecondsAndFreesThePort) {
   ASSERT_EQ(harness.connect(device.path()), null_answer());
 
   // The device never reads: the tty fills long before this is written.
+  const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(harness.send(std::string(std::size_t{256} * 1024, 'x'), "ascii"),
             failure("Write timed out (port may be misconfigured)"));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, std::chrono::seconds(5));
+  EXPECT_LT(took, std::chrono::seconds(8));
   EXPECT_TRUE(harness.has_session());
 
   // The abandoned write let go of the port's lock: the next send gets it.

@@ -2,6 +2,7 @@
 // devices.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -165,6 +166,37 @@ TEST(Reader, EndsTheSessionWithTheReadErrorOfAnEioWithoutHangUp) {
   EXPECT_EQ(
       seen,
       R"x(serial-disconnect {"reason":"Read error: Input/output error (os error 5)"}; cleared)x");
+}
+
+// The cancel comes while the reader waits in its read, and bytes complete
+// that read right after: the reader takes them and ends without reporting
+// them. Whether the read took them shows in the tty: they are gone from it.
+// A cancel that happens to fall between two reads proves nothing (the bytes
+// are never read), so the case is tried until one read was in flight.
+TEST(Reader, BytesThatCompleteAReadAfterTheCancelAreNotEmitted) {
+  bool read_after_cancel = false;
+  for (int attempt = 0; attempt < 10 && !read_after_cancel; ++attempt) {
+    PseudoTerminal device;
+    Harness harness;
+    ASSERT_EQ(harness.connect(device.path()), null_answer());
+    std::this_thread::sleep_for(50ms);  // the reader settles into its read
+    SharedPort port;
+    {
+      auto slot = harness.state.connection->try_lock();
+      ASSERT_TRUE(slot.has_value() && (**slot).has_value());
+      port = (**slot)->port;
+      (**slot)->cancel.cancel();
+    }
+    device.send("late");
+    // The reader's share is gone once it has ended: the session's and ours.
+    ASSERT_TRUE(eventually([&] { return port.use_count() == 2; }));
+    auto guard = port->try_lock();
+    ASSERT_TRUE(guard.has_value());
+    pollfd waiting{(**guard).native_handle(), POLLIN, 0};
+    read_after_cancel = ::poll(&waiting, 1, 200) == 0;
+    EXPECT_TRUE(harness.sink->events().empty());
+  }
+  EXPECT_TRUE(read_after_cancel) << "the cancel never met a read in flight";
 }
 
 TEST(Reader, ClearsTheSlotOnlyWhileItHoldsItsOwnSession) {
