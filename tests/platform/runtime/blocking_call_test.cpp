@@ -95,7 +95,7 @@ struct Counted {
   explicit Counted(std::shared_ptr<std::atomic<int>> alive) : alive(std::move(alive)) {
     ++*this->alive;
   }
-  Counted(Counted&& other) noexcept : alive(other.alive) { ++*alive; }
+  Counted(Counted&& other) noexcept : Counted(other.alive) {}
   Counted(const Counted&) = delete;
   ~Counted() { --*alive; }
   std::shared_ptr<std::atomic<int>> alive;
