@@ -74,19 +74,22 @@ TEST(RunBlocking, TheCallHoldsUpNoWorkerAndItsResultComesBack) {
   EXPECT_NE(result.call, result.worker);
 }
 
-asio::awaitable<std::string> call_that_throws() {
-  auto ran = co_await run_blocking([]() -> int { throw std::runtime_error("driver gone"); });
-  co_return "no exception: " + std::to_string(ran ? *ran : -1);
+// Answers the text of what the call threw. The exception is caught in the
+// task, on its worker: handing it on to the test thread would share one
+// exception object between two threads through the standard library's
+// reference count, which ThreadSanitizer cannot see.
+asio::awaitable<std::string> what_the_call_threw() {
+  try {
+    auto ran = co_await run_blocking([]() -> int { throw std::runtime_error("driver gone"); });
+    co_return "no exception: " + std::to_string(ran ? *ran : -1);
+  } catch (const std::runtime_error& error) {
+    co_return error.what();
+  }
 }
 
 TEST(RunBlocking, AnExceptionOfTheCallReachesTheTask) {
   Runtime runtime(1);
-  try {
-    run_blocking(runtime, call_that_throws());
-    ADD_FAILURE() << "no exception";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "driver gone");
-  }
+  EXPECT_EQ(run_blocking(runtime, what_the_call_threw()), "driver gone");
 }
 
 // Counts how many of its kind are alive: shows that an abandoned result is

@@ -56,11 +56,14 @@ class BlockingCall : public std::enable_shared_from_this<BlockingCall<R>> {
     resume(lock, ec);
   }
 
-  // The call's result, once the task was resumed without an error.
+  // The call's result, once the task was resumed without an error. An
+  // exception leaves the state with it, so that its last holder is the task.
   R take() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (error_) {
-      std::rethrow_exception(error_);
+      auto error = std::move(error_);
+      lock.unlock();
+      std::rethrow_exception(std::move(error));
     }
     return std::move(*value_);
   }
@@ -105,11 +108,20 @@ auto async_run_blocking(std::shared_ptr<BlockingCall<R>> state, F call,
         shared->wait(std::move(handler), fallback);
         try {
           std::thread([shared, f = std::move(f)]() mutable {
+            // An exception is handed over outside the handler, so that this
+            // thread lets go of it as it hands it over and never after: the
+            // task that rethrows it is its last holder. (A reference dropped
+            // here later would be ordered with the task's reads only through
+            // the standard library's own count, which ThreadSanitizer cannot
+            // see.)
+            std::exception_ptr error;
             try {
               shared->succeed(f());
+              return;
             } catch (...) {
-              shared->fail(std::current_exception());
+              error = std::current_exception();
             }
+            shared->fail(std::move(error));
           }).detach();
         } catch (const std::system_error& error) {
           shared->stop_waiting(error.code());
