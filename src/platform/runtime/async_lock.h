@@ -56,12 +56,12 @@ class AsyncLock {
   AsyncLock& operator=(const AsyncLock&) = delete;
 
   asio::awaitable<Guard> lock() {
-    detail::LockTicket ticket = co_await detail::LockCore::acquire(core_);
+    detail::LockTicket ticket = co_await detail::LockCore::wait(core_);
     co_return Guard(std::move(ticket), &value_);
   }
 
   asio::awaitable<Timed<Guard>> lock_for(Duration limit) {
-    Timed<detail::LockTicket> ticket = co_await detail::LockCore::acquire_for(core_, limit);
+    Timed<detail::LockTicket> ticket = co_await detail::LockCore::wait_for(core_, limit);
     if (!ticket) {
       co_return timed_out();
     }
@@ -69,11 +69,11 @@ class AsyncLock {
   }
 
   std::optional<Guard> try_lock() {
-    detail::LockTicket ticket = core_->try_acquire();
+    std::optional<detail::LockTicket> ticket = core_->try_grant();
     if (!ticket) {
       return std::nullopt;
     }
-    return Guard(std::move(ticket), &value_);
+    return Guard(std::move(*ticket), &value_);
   }
 
   // Number of requests waiting in the queue.

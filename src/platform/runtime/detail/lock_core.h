@@ -3,16 +3,11 @@
 // order in which they asked, and a release hands the lock straight to the
 // oldest waiter, so a newcomer can never take it in between.
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
-#include <mutex>
+#include <optional>
+#include <utility>
 
-#include <asio/any_io_executor.hpp>
-#include <asio/awaitable.hpp>
-
-#include "platform/runtime/detail/wait_queue.h"
-#include "platform/runtime/timed.h"
+#include "platform/runtime/detail/queued_wait.h"
 
 namespace tallowick::runtime::detail {
 
@@ -37,34 +32,22 @@ class LockTicket {
   std::shared_ptr<LockCore> core_;
 };
 
-class LockCore : public std::enable_shared_from_this<LockCore> {
- public:
-  // An empty ticket when the lock is held: never waits, never queues.
-  LockTicket try_acquire();
-  // Waits in the queue for as long as it takes.
-  static asio::awaitable<LockTicket> acquire(std::shared_ptr<LockCore> self);
-  // Waits in the queue at most `limit`; when the time runs out the request
-  // leaves the queue.
-  static asio::awaitable<Timed<LockTicket>> acquire_for(std::shared_ptr<LockCore> self,
-                                                        Duration limit);
-
-  // Number of requests in the queue.
-  std::size_t waiting() const;
-
-  // Starts a queued request that completes with (error, ticket); used through
-  // the asynchronous operation in lock_core.cpp.
-  template <typename Handler>
-  void enqueue(Handler handler, const asio::any_io_executor& executor);
-  // Takes request `id` out of the queue (its wait was cancelled).
-  void drop_wait(std::uint64_t id);
-
+// wait(core) waits in the queue for as long as it takes; wait_for(core,
+// limit) at most `limit`, after which the request leaves the queue;
+// try_grant() never waits; waiting() counts the requests in the queue.
+class LockCore : public QueuedWait<LockCore, LockTicket>,
+                 public std::enable_shared_from_this<LockCore> {
  private:
   friend class LockTicket;
+  friend class QueuedWait<LockCore, LockTicket>;
+
+  // Takes the lock when it is free; under `mutex_`.
+  std::optional<LockTicket> grant_at_once();
   void release();
 
-  mutable std::mutex mutex_;
-  bool held_ = false;
-  WaitQueue<LockTicket> queue_;
+  bool held_ = false;  // under `mutex_`
 };
+
+extern template class QueuedWait<LockCore, LockTicket>;
 
 }  // namespace tallowick::runtime::detail

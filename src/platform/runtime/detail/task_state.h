@@ -6,19 +6,21 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
+#include <optional>
 
 #include <asio/any_io_executor.hpp>
 #include <asio/cancellation_signal.hpp>
 
-#include "platform/runtime/detail/wait_queue.h"
+#include "platform/runtime/detail/queued_wait.h"
 #include "platform/runtime/join_handle.h"
 
 namespace tallowick::runtime::detail {
 
 class TaskRegistry;
 
-class TaskState : public std::enable_shared_from_this<TaskState> {
+// A join is a queued wait granted, with the task's outcome, once it has ended.
+class TaskState : public QueuedWait<TaskState, JoinStatus>,
+                  public std::enable_shared_from_this<TaskState> {
  public:
   // `strand` runs the task; `registry` is told when it ends.
   TaskState(asio::any_io_executor strand, TaskRegistry& registry, std::uint64_t id);
@@ -34,24 +36,24 @@ class TaskState : public std::enable_shared_from_this<TaskState> {
   void finish(const std::exception_ptr& error);
 
   bool finished() const;
-  JoinStatus status() const;
-
-  // Starts a wait that completes (with no error) once the task has ended.
-  template <typename Handler>
-  void enqueue(Handler handler, const asio::any_io_executor& executor);
-  void drop_wait(std::uint64_t id);
 
  private:
+  friend class QueuedWait<TaskState, JoinStatus>;
+
+  // The outcome once the task has ended; under `mutex_`.
+  std::optional<JoinStatus> grant_at_once();
+
   TaskRegistry& registry_;
   std::uint64_t id_;
   asio::cancellation_signal abort_signal_;  // emitted on the strand only
   std::atomic<bool> abort_requested_{false};
 
-  mutable std::mutex mutex_;
+  // Under `mutex_`:
   asio::any_io_executor strand_;  // dropped when the task ends
   bool finished_ = false;
   JoinStatus status_ = JoinStatus::completed;
-  WaitQueue<> joiners_;
 };
+
+extern template class QueuedWait<TaskState, JoinStatus>;
 
 }  // namespace tallowick::runtime::detail

@@ -1,6 +1,6 @@
 #pragma once
 // The waiters of one queue (a lock's requests, a task's joiners), in arrival
-// order. Not synchronised: its owner guards it with its own mutex.
+// order. Not synchronised: the queued wait that holds it guards it.
 
 #include <algorithm>
 #include <cstdint>
@@ -8,16 +8,14 @@
 #include <memory>
 #include <utility>
 
-#include <asio/cancellation_type.hpp>
-
 #include "platform/runtime/detail/pending_wait.h"
 
 namespace tallowick::runtime::detail {
 
-template <typename... Args>
+template <typename Grant>
 class WaitQueue {
  public:
-  using Wait = std::unique_ptr<PendingWait<Args...>>;
+  using Wait = std::unique_ptr<PendingWait<Grant>>;
 
   // Ids are never reused, so a late cancellation can never hit a newer wait.
   std::uint64_t next_id() { return ++last_id_; }
@@ -53,27 +51,6 @@ class WaitQueue {
  private:
   std::deque<Wait> waits_;
   std::uint64_t last_id_ = 0;
-};
-
-// Cancellation handler of a queued wait: asks the owner to drop wait `id`.
-// It holds the owner weakly and names the wait by id, so it stays harmless
-// when it fires after the wait has been granted or the owner is gone.
-template <typename Owner>
-struct DropWaitOnCancel {
-  DropWaitOnCancel(std::weak_ptr<Owner> owner, std::uint64_t id)
-      : owner(std::move(owner)), id(id) {}
-
-  std::weak_ptr<Owner> owner;
-  std::uint64_t id;
-
-  void operator()(asio::cancellation_type_t type) const {
-    if (type == asio::cancellation_type::none) {
-      return;
-    }
-    if (auto strong = owner.lock()) {
-      strong->drop_wait(id);
-    }
-  }
 };
 
 }  // namespace tallowick::runtime::detail
