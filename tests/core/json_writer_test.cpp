@@ -54,7 +54,24 @@ TEST(SerializeDataEvent, WritesMembersInDeclaredOrder) {
             R"({"hex":"FF","bytes":[255],"timestamp":18446744073709551615})");
 }
 
-TEST(SerializeDataEvent, FromTheBytesIsTheWireFormOfTheEvent) {
+// Reads the writer's output back: compact JSON whose members, in declared
+// order, are the hex text of `bytes`, the bytes and the time stamp.
+void expect_event_of(const std::string& written, const std::vector<std::uint8_t>& bytes,
+                     std::uint64_t timestamp) {
+  const auto parsed = nlohmann::ordered_json::parse(written);
+  EXPECT_EQ(parsed.dump(), written);
+  std::vector<std::string> members;
+  for (const auto& member : parsed.items()) {
+    members.push_back(member.key());
+  }
+  EXPECT_EQ(members, (std::vector<std::string>{"hex", "bytes", "timestamp"}));
+  EXPECT_EQ(parsed.at("hex"), format_hex(bytes));
+  EXPECT_EQ(parsed.at("bytes").get<std::vector<unsigned>>(),
+            std::vector<unsigned>(bytes.begin(), bytes.end()));
+  EXPECT_EQ(parsed.at("timestamp").get<std::uint64_t>(), timestamp);
+}
+
+TEST(SerializeDataEvent, FromTheBytesReadsBackAsTheEventOfThoseBytes) {
   std::vector<std::uint8_t> every_value(256);
   for (std::size_t i = 0; i < every_value.size(); ++i) {
     every_value[i] = static_cast<std::uint8_t>(255 - i);
@@ -68,12 +85,10 @@ TEST(SerializeDataEvent, FromTheBytesIsTheWireFormOfTheEvent) {
   for (const auto& chunk : chunks) {
     for (const std::uint64_t timestamp : {0ull, 1700000000123ull, ~0ull}) {
       SCOPED_TRACE(chunk.size());
-      const SerialDataEvent event{format_hex(chunk), chunk, timestamp};
-      const std::string expected = serialize_data_event(event);
-      EXPECT_EQ(serialize_data_event(chunk, timestamp), expected);
+      expect_event_of(serialize_data_event(chunk, timestamp), chunk, timestamp);
       std::string in_two_steps = begin_data_event(chunk);
       finish_data_event(in_two_steps, timestamp);
-      EXPECT_EQ(in_two_steps, expected);
+      expect_event_of(in_two_steps, chunk, timestamp);
     }
   }
 }
