@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,18 +11,10 @@
 #include <gtk/gtk.h>
 
 #include "shell/application.h"
+#include "shell/running_executable.h"
 
 namespace tallowick::shell {
 namespace {
-
-// The executable's path as it is at start. After an update has been renamed
-// over the file, /proc/self/exe names the old, deleted program, so a restart
-// must go by the path and not by the link.
-std::string executable_path() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("/proc/self/exe") : path.string();
-}
 
 // Starts the program anew in place of this process, with the same
 // arguments. Returns only when that fails.
@@ -51,7 +42,9 @@ Expected<void> Builder::run(AppContext context) && {
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("cannot open a display: GTK could not be initialised (DISPLAY or WAYLAND_DISPLAY)");
   }
-  const std::string executable = executable_path();
+  // Found before an update can replace the file, so that a restart starts
+  // the new program. Without it a restart only ends the process.
+  const auto executable = running_executable();
   RunOutcome outcome;
   {
     auto app = Application::build(std::move(*this), std::move(context));
@@ -59,7 +52,7 @@ Expected<void> Builder::run(AppContext context) && {
     outcome = (*app)->run();
   }
   if (outcome.restart) {
-    restart_process(executable);
+    if (executable) restart_process(executable->string());
     std::exit(1);
   }
   std::exit(outcome.status);

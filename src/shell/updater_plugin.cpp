@@ -13,6 +13,7 @@
 #include "shell/call_args.h"
 #include "shell/json_text.h"
 #include "shell/pending_update.h"
+#include "shell/running_executable.h"
 #include "shell/updater/updater.h"
 
 namespace tallowick::shell {
@@ -97,7 +98,7 @@ Expected<void> UpdaterPlugin::setup(const PluginContext& context) {
   auto settings = updater::parse_updater_settings(*section);
   if (!settings) return fail(std::move(settings).error());
   auto target = options_.install_target ? Expected<std::filesystem::path>(*options_.install_target)
-                                        : updater::running_executable();
+                                        : running_executable();
   auto key = updater::parse_update_public_key(settings->pubkey);
   context_ = &context;
   ready_ = std::make_shared<const Ready>(

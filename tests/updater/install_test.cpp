@@ -52,14 +52,6 @@ TEST_F(Install, ReplacesTheFileKeepingItsMode) {
   EXPECT_EQ(files_in_dir(), 1u);  // no temporary file left behind
 }
 
-TEST(RunningExecutable, IsTheResolvedPathOfThisProgram) {
-  const auto self = running_executable();
-  ASSERT_TRUE(self) << self.error();
-  EXPECT_TRUE(self->is_absolute());
-  EXPECT_FALSE(fs::is_symlink(*self));
-  EXPECT_TRUE(fs::is_regular_file(*self));
-}
-
 TEST_F(Install, FailsCleanlyWhenTheTargetIsMissingOrNotAFile) {
   const auto missing = replace_executable(dir / "absent", as_bytes("x"));
   ASSERT_FALSE(missing);

@@ -65,13 +65,6 @@ Expected<void> write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-Expected<std::filesystem::path> running_executable() {
-  std::error_code error;
-  auto path = std::filesystem::canonical("/proc/self/exe", error);
-  if (error) return fail("cannot find the running executable: " + error.message());
-  return path;
-}
-
 Expected<void> replace_executable(const std::filesystem::path& target,
                                   std::span<const std::uint8_t> bytes) {
   const auto failed = [&](const std::string& why) {

@@ -9,9 +9,6 @@
 
 namespace tallowick::shell::updater {
 
-// The running program's executable, with every link resolved.
-Expected<std::filesystem::path> running_executable();
-
 // Replaces `target` with `bytes` atomically: the bytes go to a temporary file
 // in the same directory, are flushed to disk, get the mode of `target`, and
 // the temporary file is renamed over `target`. On failure `target` is left as
