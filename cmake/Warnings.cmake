@@ -3,6 +3,15 @@
 add_library(tallowick_options INTERFACE)
 target_compile_options(tallowick_options INTERFACE -Wall -Wextra -Werror)
 
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 at -O3 warns falsely that std::string's own copies overlap where
+  # it inlines a one-character literal joined to or assigned to a string,
+  # such as "/" + std::string(path) (GCC bug 105329). The warning stays
+  # visible but does not fail the build.
+  target_compile_options(tallowick_options INTERFACE -Wno-error=restrict)
+endif()
+
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # clang 14 understands the coroutines of libstdc++ 12 but Asio does not
   # detect them on its own.
