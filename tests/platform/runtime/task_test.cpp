@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,44 @@ TEST(Task, AbortFromAnotherThreadStopsTheTaskAtItsWaitAndUnwindsIt) {
     EXPECT_EQ(run_blocking(runtime, task.join()), JoinStatus::aborted);
     EXPECT_EQ(obstacles.held_lock->waiting(), 0u);
     EXPECT_FALSE(obstacles.endless.is_finished());
+  }
+}
+
+// Runs without waiting until `go`, then joins a task that has ended.
+asio::awaitable<void> join_ended_task_after(const JoinHandle& ended, bool with_limit,
+                                            std::atomic<bool>& running, std::atomic<bool>& go,
+                                            std::atomic<bool>& resumed) {
+  running = true;
+  while (!go) {
+    std::this_thread::yield();
+  }
+  if (with_limit) {
+    auto status = co_await ended.join_for(1h);
+    (void)status;
+  } else {
+    auto status = co_await ended.join();
+    (void)status;
+  }
+  resumed = true;
+}
+
+TEST(Task, AnAbortLandsAtAJoinOfATaskThatHasEndedAlready) {
+  for (const bool with_limit : {false, true}) {
+    SCOPED_TRACE(with_limit ? "join_for" : "join");
+    Runtime runtime(2);
+    JoinHandle ended = runtime.spawn(sleep_for(0ms));
+    ASSERT_TRUE(eventually([&] { return ended.is_finished(); }));
+    std::atomic<bool> running = false;
+    std::atomic<bool> go = false;
+    std::atomic<bool> resumed = false;
+    JoinHandle task = runtime.spawn(join_ended_task_after(ended, with_limit, running, go, resumed));
+    ASSERT_TRUE(eventually([&] { return running.load(); }));
+
+    task.abort();  // while the task runs between two waits
+    go = true;
+    ASSERT_TRUE(eventually([&] { return task.is_finished(); }));
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(run_blocking(runtime, task.join()), JoinStatus::aborted);
   }
 }
 

@@ -41,6 +41,9 @@ class LockCore : public QueuedWait<LockCore, LockTicket>,
   friend class LockTicket;
   friend class QueuedWait<LockCore, LockTicket>;
 
+  // A free lock is taken without suspending.
+  static constexpr bool kGrantsWithoutSuspending = true;
+
   // Takes the lock when it is free; under `mutex_`.
   std::optional<LockTicket> grant_at_once();
   void release();

@@ -10,6 +10,10 @@
 // std::enable_shared_from_this<Owner>, keeps the state that decides grants
 // under `mutex_` and supplies, as a friend of this class,
 //   std::optional<Grant> grant_at_once();   // called with `mutex_` held
+//   static constexpr bool kGrantsWithoutSuspending;
+// With kGrantsWithoutSuspending a wait that can be granted at once goes on
+// without suspending; without it every wait suspends, so that it is a point
+// at which an abort of the waiting task lands.
 // Its own operations grant queued waits: under `mutex_` they take them from
 // `queue_`, and outside it they complete them.
 //

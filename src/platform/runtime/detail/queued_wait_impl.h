@@ -55,8 +55,10 @@ auto QueuedWait<Owner, Grant>::async_wait(std::shared_ptr<QueuedWait> waits,
 
 template <typename Owner, typename Grant>
 asio::awaitable<Grant> QueuedWait<Owner, Grant>::wait(std::shared_ptr<Owner> owner) {
-  if (auto grant = owner->try_grant()) {
-    co_return std::move(*grant);
+  if constexpr (Owner::kGrantsWithoutSuspending) {
+    if (auto grant = owner->try_grant()) {
+      co_return std::move(*grant);
+    }
   }
   auto executor = co_await asio::this_coro::executor;
   auto outcome =
@@ -74,8 +76,10 @@ asio::awaitable<Grant> QueuedWait<Owner, Grant>::wait(std::shared_ptr<Owner> own
 template <typename Owner, typename Grant>
 asio::awaitable<Timed<Grant>> QueuedWait<Owner, Grant>::wait_for(std::shared_ptr<Owner> owner,
                                                                  Duration limit) {
-  if (auto grant = owner->try_grant()) {
-    co_return std::move(*grant);
+  if constexpr (Owner::kGrantsWithoutSuspending) {
+    if (auto grant = owner->try_grant()) {
+      co_return std::move(*grant);
+    }
   }
   auto executor = co_await asio::this_coro::executor;
   auto outcome = co_await with_timeout(limit, async_wait(owner, executor, deferred));

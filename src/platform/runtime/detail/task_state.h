@@ -40,6 +40,10 @@ class TaskState : public QueuedWait<TaskState, JoinStatus>,
  private:
   friend class QueuedWait<TaskState, JoinStatus>;
 
+  // A join suspends even when the task has ended: an aborted joiner stops
+  // there, as at any other wait.
+  static constexpr bool kGrantsWithoutSuspending = false;
+
   // The outcome once the task has ended; under `mutex_`.
   std::optional<JoinStatus> grant_at_once();
 
