@@ -21,9 +21,9 @@ Application::Application(Builder builder, AppContext context)
       state_(std::move(builder.state_)),
       factory_(std::move(builder.factory_)),
       automation_(builder.automation_) {
-  pump_ = EventPump::create(registry_, [this](std::string_view webview, const std::string& script) {
-    evaluate(webview, script);
-  });
+  pump_ = EventPump::create(
+      registry_, [this](const PageRef& page, const std::string& script,
+                        std::function<void()> done) { evaluate(page, script, std::move(done)); });
   // The shell's own plugins first, then the program's, in their order.
   plugins_.push_back(std::make_unique<EventPlugin>(registry_, pump_->queue()));
   plugins_.push_back(std::make_unique<AppPlugin>(context_));
@@ -95,6 +95,10 @@ Expected<void> Application::start() {
 
   WindowHooks hooks{
       [this](Invocation call, const CallOrigin& from) { router_->route(std::move(call), from); },
+      // What a command sent the page before answering arrives before the answer.
+      [pump = std::weak_ptr<EventPump>(pump_)] {
+        if (auto p = pump.lock()) p->flush();
+      },
       [this](const std::string& label) { registry_.forget_webview(label); },
       [this](const std::string&) { window_closed(); }};
   for (const auto& window : context_.config.windows) {
@@ -123,10 +127,13 @@ void Application::end(RunOutcome outcome) {
   });
 }
 
-void Application::evaluate(std::string_view webview, const std::string& script) {
+void Application::evaluate(const PageRef& page, const std::string& script,
+                           std::function<void()> done) {
   for (const auto& window : windows_) {
-    if (window->label() == webview) window->evaluate(script);
+    if (window->label() == page.webview)
+      return window->evaluate(page.generation, script, std::move(done));
   }
+  done();
 }
 
 void Application::window_closed() {

@@ -42,7 +42,7 @@ class Application {
   Application(Builder builder, AppContext context);
   Expected<void> start();
   void end(RunOutcome outcome);  // any thread
-  void evaluate(std::string_view webview, const std::string& script);
+  void evaluate(const PageRef& page, const std::string& script, std::function<void()> done);
   void window_closed();
 
   AppContext context_;

@@ -19,7 +19,7 @@ std::optional<std::uint64_t> parse_channel_ref(const nlohmann::json& value) {
 }
 
 void Channel::send(const nlohmann::json& message) const {
-  queue_->push(CallbackMessage{webview_, callback_, to_json_text(message)});
+  queue_->push(CallbackMessage{page_, callback_, to_json_text(message)});
 }
 
 }  // namespace tallowick::shell

@@ -23,15 +23,17 @@ std::optional<std::uint64_t> parse_channel_ref(const nlohmann::json& value);
 // the order in which they were sent.
 class Channel {
  public:
-  Channel(std::shared_ptr<DeliveryQueue> queue, std::string webview, std::uint64_t callback)
-      : queue_(std::move(queue)), webview_(std::move(webview)), callback_(callback) {}
+  // A channel to `callback` of `page`; once that page has gone, its
+  // messages are dropped.
+  Channel(std::shared_ptr<DeliveryQueue> queue, PageRef page, std::uint64_t callback)
+      : queue_(std::move(queue)), page_(std::move(page)), callback_(callback) {}
 
   void send(const nlohmann::json& message) const;
   std::uint64_t id() const { return callback_; }
 
  private:
   std::shared_ptr<DeliveryQueue> queue_;
-  std::string webview_;
+  PageRef page_;
   std::uint64_t callback_;
 };
 

@@ -1,35 +1,100 @@
 #include "shell/delivery_batches.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "shell/json_text.h"
+
 namespace tallowick::shell {
 namespace {
 
-// {"event":<name>,"id":<event id>,"payload":<payload>}; the payload is
-// already checked JSON text, and every event name was checked against
-// valid_event_name on its way in, so it needs no escaping.
-std::string event_value(const std::string& event, std::uint64_t id, const std::string& payload) {
-  return R"({"event":")" + event + R"(","id":)" + std::to_string(id) + R"(,"payload":)" + payload +
-         "}";
+constexpr std::string_view kOpen = "window.__TALLOWICK__.deliver([";
+constexpr std::string_view kClose = "]);";
+
+bool escaped(char c) {
+  return c == '"' || c == '\\';
 }
+
+// `text` as a string literal: JSON string syntax, which JavaScript shares.
+// Printable ASCII (all that the program's own events hold) is escaped here;
+// anything else goes to the JSON library, which also turns ill-formed UTF-8
+// into U+FFFD, so the script is always UTF-8 text.
+std::string string_literal(std::string text) {
+  bool plain = true;
+  std::size_t escapes = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    plain &= byte >= 0x20 && byte < 0x7F;
+    escapes += escaped(c) ? 1 : 0;
+  }
+  if (!plain) return to_json_text(nlohmann::json(std::move(text)));
+  std::string literal(text.size() + escapes + 2, '"');
+  char* out = literal.data() + 1;
+  for (auto run = text.begin(); run != text.end();) {
+    const auto stop = std::find_if(run, text.end(), escaped);
+    out = std::copy(run, stop, out);
+    if (stop == text.end()) break;
+    *out++ = '\\';
+    *out++ = *stop;
+    run = stop + 1;
+  }
+  return literal;
+}
+
+class Scripts {
+ public:
+  // Starts the next item of the page's script.
+  std::string& item(const PageRef& page) {
+    auto [at, fresh] = scripts_.try_emplace(page, kOpen);
+    if (!fresh) at->second += ',';
+    return at->second;
+  }
+
+  std::map<PageRef, std::string> finish() && {
+    for (auto& [page, script] : scripts_) script += kClose;
+    return std::move(scripts_);
+  }
+
+ private:
+  std::map<PageRef, std::string> scripts_;
+};
 
 }  // namespace
 
-std::map<std::string, Batch, std::less<>> batches_for(const std::vector<Delivery>& deliveries,
-                                                      const EventRegistry& registry) {
-  std::map<std::string, Batch, std::less<>> batches;
-  for (const auto& delivery : deliveries) {
-    if (const auto* event = std::get_if<EventMessage>(&delivery)) {
+std::map<PageRef, std::string> delivery_scripts(std::vector<Delivery> deliveries,
+                                                const EventRegistry& registry) {
+  Scripts scripts;
+  for (auto& delivery : deliveries) {
+    if (auto* event = std::get_if<EventMessage>(&delivery)) {
       const std::string_view only =
           event->only_webview ? std::string_view(*event->only_webview) : std::string_view();
+      std::optional<std::string> payload;  // made once, for the first listener
       registry.for_each_listener(event->event, only, [&](const Listener& listener) {
-        batches[listener.webview].emplace_back(
-            listener.handler, event_value(event->event, listener.event_id, event->payload_json));
+        if (!payload) payload = string_literal(std::move(event->payload_json));
+        // The name needs no escaping: a listener's name passed valid_event_name.
+        auto& script = scripts.item(listener.page);
+        script += '[';
+        script += std::to_string(listener.handler);
+        script += ',';
+        script += *payload;
+        script += ",\"";
+        script += event->event;
+        script += "\",";
+        script += std::to_string(listener.event_id);
+        script += ']';
       });
     } else {
-      const auto& message = std::get<CallbackMessage>(delivery);
-      batches[message.webview].emplace_back(message.callback, message.value_json);
+      auto& message = std::get<CallbackMessage>(delivery);
+      auto& script = scripts.item(message.page);
+      script += '[';
+      script += std::to_string(message.callback);
+      script += ',';
+      script += string_literal(std::move(message.value_json));
+      script += ']';
     }
   }
-  return batches;
+  return std::move(scripts).finish();
 }
 
 }  // namespace tallowick::shell

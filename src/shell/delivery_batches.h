@@ -1,21 +1,27 @@
 #pragma once
-// Turns drained deliveries into one batch per web view: every event becomes
-// one callback value per matching subscription, all in push order.
+// Turns drained deliveries into one delivery script per page: every event
+// becomes one item per matching subscription, all in push order.
+//
+//   window.__TALLOWICK__.deliver([[callback,"<value>"],
+//                                 [handler,"<payload>","<event>",eventId],...]);
+//
+// Each value and payload travels as a string literal of its JSON text, which
+// the bridge's deliver() parses on its own: a value that the page cannot
+// read (too deep, not JSON at all) stops neither the script nor the other
+// items in it, and a "__proto__" key stays a plain member.
 
-#include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "shell/delivery_queue.h"
 #include "shell/event_registry.h"
+#include "shell/page_ref.h"
 
 namespace tallowick::shell {
 
-using Batch = std::vector<std::pair<std::uint64_t, std::string>>;
-
-std::map<std::string, Batch, std::less<>> batches_for(const std::vector<Delivery>& deliveries,
-                                                      const EventRegistry& registry);
+// Takes the deliveries' texts.
+std::map<PageRef, std::string> delivery_scripts(std::vector<Delivery> deliveries,
+                                                const EventRegistry& registry);
 
 }  // namespace tallowick::shell

@@ -31,20 +31,4 @@ std::vector<Delivery> DeliveryQueue::drain(std::size_t limit) {
   return taken;
 }
 
-std::string delivery_script(std::span<const std::pair<std::uint64_t, std::string>> batch) {
-  std::string script = "window.__TALLOWICK__.deliver([";
-  bool first = true;
-  for (const auto& [callback, value] : batch) {
-    if (!first) script += ',';
-    first = false;
-    script += '[';
-    script += std::to_string(callback);
-    script += ',';
-    script += value;
-    script += ']';
-  }
-  script += "]);";
-  return script;
-}
-
 }  // namespace tallowick::shell

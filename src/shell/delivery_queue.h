@@ -8,16 +8,18 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "shell/page_ref.h"
+
 namespace tallowick::shell {
 
 // An event for the listeners of every web view, or of the web views with
-// the label `only_webview` when set.
+// the label `only_webview` when set. The payload is meant to be JSON text;
+// the page takes a payload that is not as a string holding that text.
 struct EventMessage {
   std::string event;
   std::string payload_json;
@@ -26,7 +28,7 @@ struct EventMessage {
 
 // A value for one page callback (a channel message).
 struct CallbackMessage {
-  std::string webview;
+  PageRef page;
   std::uint64_t callback = 0;
   std::string value_json;
 };
@@ -49,10 +51,5 @@ class DeliveryQueue {
   std::mutex mutex_;
   std::deque<Delivery> waiting_;  // taken from the front, so a backlog costs no moves
 };
-
-// One script that hands a batch to the page's bridge:
-// window.__TALLOWICK__.deliver([[callback, value], ...]). The values must be
-// JSON texts.
-std::string delivery_script(std::span<const std::pair<std::uint64_t, std::string>> batch);
 
 }  // namespace tallowick::shell

@@ -56,7 +56,7 @@ void EventPlugin::listen(Invocation& call) {
   if (!event) return call.reply.reject(std::move(event).error());
   auto handler = uint_argument(call, "listen", "handler");
   if (!handler) return call.reply.reject(std::move(handler).error());
-  const auto id = registry_.listen(std::move(*event), call.window_label, *handler);
+  const auto id = registry_.listen(std::move(*event), call.page(), *handler);
   call.reply.resolve(std::to_string(id));
 }
 

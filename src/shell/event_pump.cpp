@@ -2,42 +2,75 @@
 
 #include <glib.h>
 
+#include <limits>
+
 #include "shell/delivery_batches.h"
 
 namespace tallowick::shell {
 namespace {
 
-// Enough to keep the page fed at full rate, small enough that one turn of
-// the main loop stays short.
+// Deliveries per drain. A stream at full speed (1.2 MB/s in 512-byte
+// chunks, about 2,400 events/s) fills a frame with some 40; this lets a
+// page that fell behind catch up at over ten times that rate, while one
+// script stays small enough for the page to handle within a frame or two.
 constexpr std::size_t kBatchLimit = 500;
+
+struct Scheduled {
+  std::weak_ptr<EventPump> pump;
+  void (EventPump::*step)();
+};
 
 }  // namespace
 
 std::shared_ptr<EventPump> EventPump::create(const EventRegistry& registry, Evaluate evaluate) {
   std::shared_ptr<EventPump> pump(new EventPump(registry, std::move(evaluate)));
+  // Runs on the pushing thread when work arrives or stays behind.
   pump->queue_ = std::make_shared<DeliveryQueue>([weak = std::weak_ptr<EventPump>(pump)] {
-    if (auto self = weak.lock()) self->schedule();
+    if (auto self = weak.lock()) self->later({}, &EventPump::waiting);
   });
   return pump;
 }
 
-void EventPump::schedule() {
-  // An idle source of the main context, also when called on the main thread
-  // itself: events emitted there are batched like all others.
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
+void EventPump::later(DeliveryPacing::Clock::duration delay, Step step) {
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(delay).count();
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(ms),
       [](gpointer data) -> gboolean {
-        if (auto self = static_cast<std::weak_ptr<EventPump>*>(data)->lock()) self->drain();
+        const auto* scheduled = static_cast<Scheduled*>(data);
+        if (auto self = scheduled->pump.lock()) ((*self).*(scheduled->step))();
         return G_SOURCE_REMOVE;
       },
-      new std::weak_ptr<EventPump>(weak_from_this()),
-      [](gpointer data) { delete static_cast<std::weak_ptr<EventPump>*>(data); });
+      new Scheduled{weak_from_this(), step},
+      [](gpointer data) { delete static_cast<Scheduled*>(data); });
+}
+
+void EventPump::waiting() {
+  if (const auto delay = pacing_.waiting(DeliveryPacing::Clock::now())) {
+    later(*delay, &EventPump::drain);
+  }
 }
 
 void EventPump::drain() {
-  const auto deliveries = queue_->drain(kBatchLimit);
-  for (const auto& [webview, batch] : batches_for(deliveries, registry_)) {
-    evaluate_(webview, delivery_script(batch));
+  pacing_.draining(DeliveryPacing::Clock::now());
+  deliver(kBatchLimit);
+}
+
+void EventPump::flush() {
+  deliver(std::numeric_limits<std::size_t>::max());
+}
+
+void EventPump::deliver(std::size_t limit) {
+  for (const auto& [page, script] : delivery_scripts(queue_->drain(limit), registry_)) {
+    pacing_.sent();
+    evaluate_(page, script, [weak = weak_from_this()] {
+      if (auto self = weak.lock()) self->ran();
+    });
+  }
+}
+
+void EventPump::ran() {
+  if (const auto delay = pacing_.ran(DeliveryPacing::Clock::now())) {
+    later(*delay, &EventPump::drain);
   }
 }
 

@@ -1,36 +1,52 @@
 #pragma once
 // Carries events and channel messages from the delivery queue to the pages:
-// one drain per main-loop turn, one script evaluation per web view with
-// everything that waited, in push order.
+// at most one drain per frame, one script per page with everything that
+// waited, in push order, and no new script while one still runs (see
+// DeliveryPacing).
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
+#include "shell/delivery_pacing.h"
 #include "shell/delivery_queue.h"
 #include "shell/event_registry.h"
+#include "shell/page_ref.h"
 
 namespace tallowick::shell {
 
 class EventPump : public std::enable_shared_from_this<EventPump> {
  public:
-  // Runs a script in the page of the web view with this label (main thread).
-  using Evaluate = std::function<void(std::string_view webview, const std::string& script)>;
+  // Runs a script in the page (main thread), then calls `done` once, on the
+  // main thread: when the script has run, or at once when the page has gone.
+  using Evaluate = std::function<void(const PageRef& page, const std::string& script,
+                                      std::function<void()> done)>;
 
   static std::shared_ptr<EventPump> create(const EventRegistry& registry, Evaluate evaluate);
 
   const std::shared_ptr<DeliveryQueue>& queue() const { return queue_; }
 
+  // Hands the pages everything that waits, now (main thread). Runs before
+  // the answer to a call goes out, so that the page gets what was sent to
+  // it before the answer first.
+  void flush();
+
  private:
+  using Step = void (EventPump::*)();
+
   EventPump(const EventRegistry& registry, Evaluate evaluate)
       : registry_(registry), evaluate_(std::move(evaluate)) {}
-  void schedule();  // any thread
-  void drain();     // main thread
+  // Runs `step` on the main loop after `delay` (from any thread).
+  void later(DeliveryPacing::Clock::duration delay, Step step);
+  void waiting();  // main thread, from here on
+  void drain();
+  void deliver(std::size_t limit);
+  void ran();
 
   const EventRegistry& registry_;
   Evaluate evaluate_;
   std::shared_ptr<DeliveryQueue> queue_;
+  DeliveryPacing pacing_;
 };
 
 }  // namespace tallowick::shell

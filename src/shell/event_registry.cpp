@@ -11,9 +11,9 @@ bool valid_event_name(std::string_view name) {
   });
 }
 
-std::uint64_t EventRegistry::listen(std::string event, std::string webview, std::uint64_t handler) {
+std::uint64_t EventRegistry::listen(std::string event, PageRef page, std::uint64_t handler) {
   const auto id = next_id_++;
-  listeners_.push_back({id, std::move(event), std::move(webview), handler});
+  listeners_.push_back({id, std::move(event), std::move(page), handler});
   return id;
 }
 
@@ -24,7 +24,7 @@ bool EventRegistry::unlisten(std::string_view event, std::uint64_t event_id) {
 }
 
 void EventRegistry::forget_webview(std::string_view webview) {
-  std::erase_if(listeners_, [&](const Listener& l) { return l.webview == webview; });
+  std::erase_if(listeners_, [&](const Listener& l) { return l.page.webview == webview; });
 }
 
 std::vector<Listener> EventRegistry::listeners(std::string_view event,

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/page_ref.h"
+
 namespace tallowick::shell {
 
 // Letters, digits, '-', '/', ':' and '_'; at least one.
@@ -14,14 +16,14 @@ bool valid_event_name(std::string_view name);
 struct Listener {
   std::uint64_t event_id = 0;
   std::string event;
-  std::string webview;        // label of the web view that listens
-  std::uint64_t handler = 0;  // the page callback that receives the events
+  PageRef page;               // the page that listens
+  std::uint64_t handler = 0;  // its callback that receives the events
 };
 
 class EventRegistry {
  public:
   // Returns the new event id (ids start at 1 and are never reused).
-  std::uint64_t listen(std::string event, std::string webview, std::uint64_t handler);
+  std::uint64_t listen(std::string event, PageRef page, std::uint64_t handler);
   // False when no such subscription exists.
   bool unlisten(std::string_view event, std::uint64_t event_id);
   // Ends every subscription of a web view (its page went away).
@@ -35,7 +37,7 @@ class EventRegistry {
   void for_each_listener(std::string_view event, std::string_view only_webview,
                          Visit&& visit) const {
     for (const auto& l : listeners_) {
-      if (l.event == event && (only_webview.empty() || l.webview == only_webview)) visit(l);
+      if (l.event == event && (only_webview.empty() || l.page.webview == only_webview)) visit(l);
     }
   }
 

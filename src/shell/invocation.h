@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/page_ref.h"
+
 namespace tallowick::shell {
 
 // The arguments of a call: the JSON object the page sent, or raw bytes when
@@ -71,6 +73,9 @@ struct Invocation {
   Payload args;
   std::string window_label;
   Reply reply;
+  std::uint64_t page_generation = 0;  // which page of that web view made the call
+
+  PageRef page() const { return {window_label, page_generation}; }
 };
 
 // Receives events for every web view. Thread-safe: called from worker threads.

@@ -25,9 +25,12 @@ MainWindow::MainWindow(const WindowConfig& config, const Icon& icon, const WebCo
                        std::shared_ptr<ReplyContext> replies, WindowHooks hooks)
     : label_(config.label), local_origin_(std::move(local_origin)), hooks_(std::move(hooks)) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  bridge_ = std::make_unique<ScriptBridge>(content.get(), std::move(token), local_origin_, label_,
-                                           std::move(replies), hooks_.route,
-                                           [this] { return shows_local_page(); });
+  bridge_ = std::make_unique<ScriptBridge>(
+      content.get(), std::move(token), local_origin_, label_, std::move(replies), hooks_.route,
+      [this] {
+        return ShownPage{shows_local_page(), generation_};
+      },
+      hooks_.before_answer);
 
   view_ = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
@@ -97,18 +100,33 @@ bool MainWindow::shows_local_page() const {
   return url && url->origin() == local_origin_;
 }
 
-void MainWindow::evaluate(const std::string& script) {
-  // Only the application's own page gets data from the native side.
-  if (!shows_local_page()) return;
+void MainWindow::evaluate(std::uint64_t generation, const std::string& script,
+                          std::function<void()> done) {
+  // Only the application's own page gets data from the native side, and
+  // only what was meant for it.
+  if (generation != generation_ || !shows_local_page()) return done();
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+                                      nullptr, nullptr, nullptr, &MainWindow::evaluated,
+                                      new std::function<void()>(std::move(done)));
+}
+
+// WebKit answers every evaluation, with an error when the page went away.
+void MainWindow::evaluated(GObject* view, GAsyncResult* result, gpointer done) {
+  const std::unique_ptr<std::function<void()>> then(static_cast<std::function<void()>*>(done));
+  GError* error = nullptr;
+  if (JSCValue* value =
+          webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+    g_object_unref(value);
+  }
+  if (error != nullptr) g_error_free(error);
+  (*then)();
 }
 
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* window = static_cast<MainWindow*>(self);
-  if (event == WEBKIT_LOAD_COMMITTED && window->hooks_.page_changed) {
-    window->hooks_.page_changed(window->label_);
-  }
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  ++window->generation_;
+  if (window->hooks_.page_changed) window->hooks_.page_changed(window->label_);
 }
 
 // Every navigation, in the page or a frame of it (WebKit does not say which),

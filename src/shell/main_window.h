@@ -2,6 +2,7 @@
 // One application window: a GTK window holding one web view with the IPC
 // bridge, made from the window's configuration.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@ namespace tallowick::shell {
 
 struct WindowHooks {
   ScriptBridge::Route route;
+  ScriptBridge::BeforeAnswer before_answer;
   std::function<void(const std::string& label)> page_changed;  // a new page committed
   std::function<void(const std::string& label)> closed;        // the window is gone
 };
@@ -37,12 +39,16 @@ class MainWindow {
   WebKitWebView* view() const { return view_; }
   // True while the web view shows a page of the app-local origin.
   bool shows_local_page() const;
-  void evaluate(const std::string& script);
+  // Runs `script` in the page numbered `generation` (see PageRef), then calls
+  // `done` once, on the main thread; at once, without running it, when that
+  // page is no longer shown or is not the application's own.
+  void evaluate(std::uint64_t generation, const std::string& script, std::function<void()> done);
 
  private:
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
+  static void evaluated(GObject* view, GAsyncResult* result, gpointer done);
   static void on_destroy(GtkWidget*, gpointer self);
 
   std::string label_;
@@ -50,6 +56,7 @@ class MainWindow {
   WindowHooks hooks_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  std::uint64_t generation_ = 0;  // of the page shown: one more with every committed load
   std::unique_ptr<ScriptBridge> bridge_;
 };
 

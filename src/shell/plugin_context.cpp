@@ -11,7 +11,7 @@ Expected<Channel> PluginContext::channel(const Invocation& call, std::string_vie
   if (!id) {
     return fail(invalid_args(key, command, "expected a channel (\"__CHANNEL__:<id>\")"));
   }
-  return Channel(deliveries_, call.window_label, *id);
+  return Channel(deliveries_, call.page(), *id);
 }
 
 }  // namespace tallowick::shell

@@ -11,9 +11,10 @@ namespace tallowick::shell {
 class QueueEventSink final : public EventSink {
  public:
   explicit QueueEventSink(std::shared_ptr<DeliveryQueue> queue) : queue_(std::move(queue)) {}
-  // An event with a malformed name is dropped; a payload that is not JSON
-  // text travels as a JSON string holding that text, so nothing but data
-  // ever reaches the page's script.
+  // An event with a malformed name is dropped. The payload is not read
+  // here, so an emit costs the caller's thread no more than a push: it
+  // reaches the page as data whatever it holds, and one that is not JSON
+  // text arrives as a string holding that text.
   void emit(std::string_view event, std::string payload_json) override;
 
  private:

@@ -26,14 +26,16 @@ constexpr const char* kHandlerName = "tallowick";
 
 // A reply held until its answer arrives; released on the main thread.
 struct PendingReply {
-  PendingReply(WebKitScriptMessageReply* r, std::shared_ptr<ReplyContext> c)
-      : reply(webkit_script_message_reply_ref(r)), context(std::move(c)) {}
+  PendingReply(WebKitScriptMessageReply* r, std::shared_ptr<ReplyContext> c,
+               ScriptBridge::BeforeAnswer b)
+      : reply(webkit_script_message_reply_ref(r)), context(std::move(c)), before(std::move(b)) {}
   ~PendingReply() { webkit_script_message_reply_unref(reply); }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
   WebKitScriptMessageReply* reply;
   std::shared_ptr<ReplyContext> context;
+  ScriptBridge::BeforeAnswer before;
 };
 
 void answer_now(const PendingReply& pending, const std::string& envelope) {
@@ -44,6 +46,7 @@ void answer_now(const PendingReply& pending, const std::string& envelope) {
 // Hands the answer to the main thread (at once when already there).
 void post_answer(std::shared_ptr<PendingReply> pending, std::string envelope) {
   on_main_thread([pending = std::move(pending), envelope = std::move(envelope)] {
+    if (pending->before) pending->before();
     answer_now(*pending, envelope);
   });
 }
@@ -101,13 +104,14 @@ PostedCall read_call(JSCValue* value) {
 ScriptBridge::ScriptBridge(WebKitUserContentManager* manager, std::string token,
                            const std::string& local_origin, std::string webview_label,
                            std::shared_ptr<ReplyContext> replies, Route route,
-                           PageIsLocal page_is_local)
+                           CurrentPage current_page, BeforeAnswer before_answer)
     : manager_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager))),
       token_(std::move(token)),
       label_(std::move(webview_label)),
       replies_(std::move(replies)),
       route_(std::move(route)),
-      page_is_local_(std::move(page_is_local)) {
+      current_page_(std::move(current_page)),
+      before_answer_(std::move(before_answer)) {
   const std::string allowed = bridge_script_pattern(local_origin);
   const char* allow_list[] = {allowed.c_str(), nullptr};
   const std::string source = bridge_script(token_, local_origin);
@@ -136,7 +140,7 @@ gboolean ScriptBridge::on_message(WebKitUserContentManager*, JSCValue* value,
 }
 
 void ScriptBridge::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
-  auto pending = std::make_unique<PendingReply>(reply, replies_);
+  auto pending = std::make_unique<PendingReply>(reply, replies_, before_answer_);
   auto call = accept_call(read_call(value), token_);
   if (!call) {
     answer_now(*pending, reply_envelope({false, std::move(call).error()}));
@@ -146,8 +150,10 @@ void ScriptBridge::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
       [pending = std::shared_ptr<PendingReply>(std::move(pending))](const Answer& a) mutable {
         post_answer(std::move(pending), reply_envelope(a));
       });
-  const CallOrigin origin{label_, page_is_local_()};
-  route_(Invocation{std::move(call->cmd), std::move(call->args), label_, std::move(answer)},
+  const auto page = current_page_();
+  const CallOrigin origin{label_, page.local};
+  route_(Invocation{std::move(call->cmd), std::move(call->args), label_, std::move(answer),
+                    page.generation},
          origin);
 }
 

@@ -2,6 +2,7 @@
 // The IPC bridge of one web view: the injected bridge script and the script
 // message handler "tallowick" that receives its calls and replies to them.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,15 +18,24 @@ namespace tallowick::shell {
 class ReplyContext;
 std::shared_ptr<ReplyContext> make_reply_context();
 
+// What the web view shows when a call arrives.
+struct ShownPage {
+  bool local = false;            // a page of the app-local origin
+  std::uint64_t generation = 0;  // which of its committed pages (see PageRef)
+};
+
 class ScriptBridge {
  public:
   using Route = std::function<void(Invocation, const CallOrigin&)>;
-  using PageIsLocal = std::function<bool()>;
+  using CurrentPage = std::function<ShownPage()>;
+  // Runs on the main thread before an answer goes out.
+  using BeforeAnswer = std::function<void()>;
 
   // `local_origin` is the only origin that gets the bridge script ("tallowick://localhost").
   ScriptBridge(WebKitUserContentManager* manager, std::string token,
                const std::string& local_origin, std::string webview_label,
-               std::shared_ptr<ReplyContext> replies, Route route, PageIsLocal page_is_local);
+               std::shared_ptr<ReplyContext> replies, Route route, CurrentPage current_page,
+               BeforeAnswer before_answer);
   ~ScriptBridge();
   ScriptBridge(const ScriptBridge&) = delete;
   ScriptBridge& operator=(const ScriptBridge&) = delete;
@@ -40,7 +50,8 @@ class ScriptBridge {
   std::string label_;
   std::shared_ptr<ReplyContext> replies_;
   Route route_;
-  PageIsLocal page_is_local_;
+  CurrentPage current_page_;
+  BeforeAnswer before_answer_;
   gulong handler_id_ = 0;
 };
 

@@ -3,12 +3,22 @@
 //   echo          answers its arguments (bytes as an array of numbers)
 //   emit_events   emits `count` "fixture-event" events from a worker thread,
 //                 payload {"n": i}
+//   emit_raw      emits "fixture-raw" with each of the texts `payloads` as
+//                 its payload, as they are, from a worker thread
 //   channel_burst sends `count` messages {"n": i} over the channel `onEvent`
 //                 from a worker thread, then answers null
+//   channel_stream sends {"n": i} over the channel `onEvent` every
+//                 millisecond from a worker thread until stream_stop
+//   stream_sent   answers how many messages the stream has sent
 //   fail          answers with the failure "Not connected"
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "config/app_context_builder.h"
 #include "shell/builder.h"
@@ -22,8 +32,13 @@ namespace {
 
 using namespace tallowick;
 
+struct Stream {
+  std::atomic<std::uint64_t> sent{0};
+  std::atomic<bool> stop{false};
+};
+
 shell::CommandHandler make_handler(const shell::PluginContext& shell) {
-  return [&shell](shell::Invocation& call) {
+  return [&shell, stream = std::make_shared<Stream>()](shell::Invocation& call) {
     if (call.command == "echo") {
       if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&call.args)) {
         call.reply.resolve(nlohmann::json(*bytes).dump());
@@ -41,6 +56,43 @@ shell::CommandHandler make_handler(const shell::PluginContext& shell) {
           app.emit("fixture-event", nlohmann::json{{"n", i}}.dump());
         }
       });
+      call.reply.resolve("null");
+    } else if (call.command == "emit_raw") {
+      auto payloads = shell::argument(call, "emit_raw", "payloads");
+      std::vector<std::string> texts;
+      if (payloads && (*payloads)->is_array()) {
+        for (const auto& text : **payloads) {
+          if (text.is_string()) texts.push_back(text.get<std::string>());
+        }
+      }
+      if (texts.empty()) {
+        call.reply.reject("emit_raw needs `payloads`, a list of texts");
+        return true;
+      }
+      shell.spawn([app = shell.app(), texts = std::move(texts)] {
+        for (const auto& text : texts) app.emit("fixture-raw", text);
+      });
+      call.reply.resolve("null");
+    } else if (call.command == "channel_stream") {
+      auto channel = shell.channel(call, "channel_stream", "onEvent");
+      if (!channel) {
+        call.reply.reject(channel.error());
+        return true;
+      }
+      stream->stop = false;
+      shell.spawn([channel = *channel, stream] {
+        // At most a minute, so that a test that fails half-way ends.
+        for (std::uint64_t i = 0; i < 60'000 && !stream->stop; ++i) {
+          channel.send({{"n", i}});
+          stream->sent = i + 1;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      });
+      call.reply.resolve("null");
+    } else if (call.command == "stream_sent") {
+      call.reply.resolve(std::to_string(stream->sent.load()));
+    } else if (call.command == "stream_stop") {
+      stream->stop = true;
       call.reply.resolve("null");
     } else if (call.command == "channel_burst") {
       auto channel = shell.channel(call, "channel_burst", "onEvent");

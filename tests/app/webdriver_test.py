@@ -2,8 +2,9 @@
 """Drives the shell's fixture program through WebKitWebDriver (W3C WebDriver
 over HTTP) and checks what the page can do: the embedded page loads from the
 app-local origin, calls make a round trip, events and channel messages arrive
-in order, a frame inside the page is refused, and the window never leaves
-the page for another origin or opens another.
+in order whatever their payloads hold, a page that replaced another gets
+nothing meant for the old one, a frame inside the page is refused, and the
+window never leaves the page for another origin or opens another.
 
 Run under a display (xvfb-run); usage:
   webdriver_test.py --app <fixture program> [--screenshot <png>]
@@ -180,6 +181,81 @@ def test_channel(d):
         t.invoke('channel_burst', {onEvent: '__CHANNEL__:' + id, count: 300})
          .then(() => requestAnimationFrame(() => done(got)), (e) => done(e));
         """), list(range(300)))
+
+
+def test_payloads(d):
+    # One emit after the other from the native side, so that they travel in
+    # one delivery: a payload too deep for a script parser, a normal one, a
+    # "__proto__" key and a text that is not JSON.
+    got = d.run_async("""
+        const done = arguments[arguments.length - 1];
+        const t = window.__TALLOWICK__;
+        const got = [];
+        const handler = t.callback((m) => {
+          const p = m.payload;
+          if (got.length === 0) got.push(Array.isArray(p) ? 'deep array' : typeof p);
+          else if (got.length === 2) got.push([Object.getPrototypeOf(p) === Object.prototype,
+                                               Object.hasOwn(p, '__proto__'), p.__proto__, p.x]);
+          else got.push(p);
+          if (got.length === 4) done(got);
+        });
+        const deep = '['.repeat(100000) + ']'.repeat(100000);
+        t.invoke('plugin:event|listen', {event: 'fixture-raw', target: {kind: 'Any'}, handler})
+         .then(() => t.invoke('emit_raw', {payloads: [deep, '{"n":1}', '{"__proto__":{"x":1}}',
+                                                      ']);alert(1)//']}))
+         .catch((e) => done(String(e)));
+        """)
+    print(f"     a payload nested 100,000 deep arrives as: {got[0] if isinstance(got, list) else got}")
+    check("a deep payload arrives, read or as its text",
+          isinstance(got, list) and got[0] in ("deep array", "string"), True)
+    check("the payloads beside it arrive", got[1:] if isinstance(got, list) else got,
+          [{"n": 1}, [True, True, {"x": 1}, None], "]);alert(1)//"])
+
+
+def test_reload(d):
+    # A channel of the page keeps sending while the page reloads. The new
+    # page numbers its callbacks from 1 again; none of them may get the old
+    # page's messages.
+    old_id = d.run_async("""
+        const done = arguments[arguments.length - 1];
+        const t = window.__TALLOWICK__;
+        const id = t.callback(() => {});
+        t.invoke('channel_stream', {onEvent: '__CHANNEL__:' + id}).then(() => done(id), done);
+        """)
+    def stream_sent_beyond(count, what):
+        deadline = time.monotonic() + LIVENESS
+        while time.monotonic() < deadline:
+            sent = d.run_async(INVOKE, "stream_sent", {})["ok"]
+            if sent > count:
+                return sent
+            time.sleep(0.05)
+        raise AssertionError(f"timed out waiting for {what}")
+
+    stream_sent_beyond(0, "the stream")
+    d.run("window.__oldPage = true; setTimeout(() => location.reload(), 0);")
+    deadline = time.monotonic() + LIVENESS
+    while time.monotonic() < deadline:
+        try:
+            if d.run("return !window.__oldPage && !!window.__fixture && !!window.__fixture.listening"):
+                break
+        except RuntimeError:  # between the two pages
+            pass
+        time.sleep(0.05)
+    # Callbacks up to the old channel's number, each recording what it gets.
+    d.run("""
+        const t = window.__TALLOWICK__;
+        window.__stray = [];
+        while (t.callback((m) => window.__stray.push(m)) < arguments[0]) {}
+        """, old_id)
+    sent = d.run_async(INVOKE, "stream_sent", {})["ok"]
+    stream_sent_beyond(sent + 200, "the old page's stream to send on")
+    check("nothing for the old page reaches the new one", d.run("return window.__stray"), [])
+    d.run_async(INVOKE, "stream_stop", {})
+    check("the new page gets its own events", d.run_async(INVOKE, "emit_events", {"count": 50}),
+          {"ok": None})
+    d.wait_for("return window.__fixture.events.length >= 50", "the new page's events")
+    check("events after the reload", d.run("return window.__fixture.events.map(e => e.n)"),
+          list(range(50)))
 
 
 def test_frames(d):
@@ -367,6 +443,8 @@ def main():
         test_calls(d)
         test_events(d)
         test_channel(d)
+        test_payloads(d)
+        test_reload(d)
         test_frames(d)
         test_download(d, downloads)
         test_navigation(d)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "delivered_items.h"
 #include "shell/app_plugin.h"
 #include "shell/call_args.h"
 #include "shell/delivery_batches.h"
@@ -12,6 +13,7 @@ namespace {
 
 using testing::Answers;
 using testing::call;
+using testing::delivered;
 using json = nlohmann::json;
 
 struct EventPluginTest : ::testing::Test {
@@ -33,29 +35,27 @@ TEST_F(EventPluginTest, ListenEmitUnlisten) {
   const auto id = std::stoull(listened.body);
 
   EXPECT_TRUE(run("emit", json{{"event", "serial-data"}, {"payload", {{"hex", "FF"}}}}).ok);
-  auto batches = batches_for(queue->drain(10), registry);
-  ASSERT_EQ(batches["main"].size(), 1u);
-  EXPECT_EQ(batches["main"][0].first, 5u);
-  EXPECT_EQ(json::parse(batches["main"][0].second),
-            (json{{"event", "serial-data"}, {"id", id}, {"payload", {{"hex", "FF"}}}}));
+  auto scripts = delivery_scripts(queue->drain(10), registry);
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_EQ(delivered(scripts.at({"main", 1})), (json{{5, {{"hex", "FF"}}, "serial-data", id}}));
 
   EXPECT_TRUE(run("unlisten", json{{"event", "serial-data"}, {"eventId", id}}).ok);
   EXPECT_TRUE(run("emit", json{{"event", "serial-data"}}).ok);
-  EXPECT_TRUE(batches_for(queue->drain(10), registry).empty());
+  EXPECT_TRUE(delivery_scripts(queue->drain(10), registry).empty());
   // Ending it twice is fine.
   EXPECT_TRUE(run("unlisten", json{{"event", "serial-data"}, {"eventId", id}}).ok);
 }
 
 TEST_F(EventPluginTest, EmitToReachesOnlyTheTarget) {
-  registry.listen("x", "main", 1);
-  registry.listen("x", "other", 2);
+  registry.listen("x", {"main", 1}, 1);
+  registry.listen("x", {"other", 1}, 2);
   EXPECT_TRUE(run("emit_to",
                   json{{"event", "x"}, {"target", {{"kind", "WebviewWindow"}, {"label", "other"}}}})
                   .ok);
   EXPECT_TRUE(run("emit_to", json{{"event", "x"}, {"target", {{"kind", "Any"}}}}).ok);
-  auto batches = batches_for(queue->drain(10), registry);
-  EXPECT_EQ(batches["main"].size(), 1u);
-  EXPECT_EQ(batches["other"].size(), 2u);
+  auto scripts = delivery_scripts(queue->drain(10), registry);
+  EXPECT_EQ(delivered(scripts.at({"main", 1})).size(), 1u);
+  EXPECT_EQ(delivered(scripts.at({"other", 1})).size(), 2u);
 }
 
 TEST_F(EventPluginTest, RefusesBadArguments) {
@@ -92,7 +92,7 @@ TEST_F(EventPluginTest, RefusesBadArguments) {
 }
 
 TEST_F(EventPluginTest, PageGoneEndsItsSubscriptions) {
-  registry.listen("x", "main", 1);
+  registry.listen("x", {"main", 1}, 1);
   registry.forget_webview("main");
   EXPECT_TRUE(registry.listeners("x").empty());
 }

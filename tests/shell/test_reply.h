@@ -20,7 +20,7 @@ inline Reply recording_reply(const std::shared_ptr<Answers>& answers) {
 inline Invocation call(std::string command, Payload args, const std::shared_ptr<Answers>& answers,
                        std::string window = "main") {
   return Invocation{std::move(command), std::move(args), std::move(window),
-                    recording_reply(answers)};
+                    recording_reply(answers), 1};
 }
 
 }  // namespace tallowick::shell::testing

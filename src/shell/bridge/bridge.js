@@ -79,12 +79,28 @@
     callbacks.delete(id);
   }
 
-  // Run by the shell with every waiting message: [[callbackId, value], ...].
+  // A value as the shell sent it: JSON text, read here so that no value
+  // can stop the others. Text that is not JSON (or that is nested too deep
+  // to read) arrives as that text.
+  function read(text) {
+    try {
+      return parse(text);
+    } catch {
+      return text;
+    }
+  }
+
+  // Run by the shell with every waiting message, in order: a channel
+  // message [callbackId, valueText], an event
+  // [handlerId, payloadText, eventName, eventId].
   function deliver(batch) {
-    for (const [id, value] of batch) {
+    for (const item of batch) {
+      const id = item[0];
       const entry = callbacks.get(id);
       if (!entry) continue;
       if (entry.once) callbacks.delete(id);
+      const value =
+        item.length > 2 ? { event: item[2], id: item[3], payload: read(item[1]) } : read(item[1]);
       try {
         entry.fn(value);
       } catch (error) {
