@@ -12,8 +12,10 @@ namespace {
 constexpr std::string_view kOpen = "window.__TALLOWICK__.deliver([";
 constexpr std::string_view kClose = "]);";
 
-bool escaped(char c) {
-  return c == '"' || c == '\\';
+// A byte that the fast path below does not copy as it is.
+bool special(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return c == '"' || c == '\\' || byte < 0x20 || byte >= 0x7F;
 }
 
 // `text` as a string literal: JSON string syntax, which JavaScript shares.
@@ -21,24 +23,19 @@ bool escaped(char c) {
 // anything else goes to the JSON library, which also turns ill-formed UTF-8
 // into U+FFFD, so the script is always UTF-8 text.
 std::string string_literal(std::string text) {
-  bool plain = true;
-  std::size_t escapes = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    plain &= byte >= 0x20 && byte < 0x7F;
-    escapes += escaped(c) ? 1 : 0;
-  }
-  if (!plain) return to_json_text(nlohmann::json(std::move(text)));
-  std::string literal(text.size() + escapes + 2, '"');
-  char* out = literal.data() + 1;
-  for (auto run = text.begin(); run != text.end();) {
-    const auto stop = std::find_if(run, text.end(), escaped);
-    out = std::copy(run, stop, out);
+  std::string literal;
+  literal.reserve(text.size() + text.size() / 8 + 2);
+  literal += '"';
+  for (auto run = text.begin();;) {
+    const auto stop = std::find_if(run, text.end(), special);
+    literal.append(run, stop);
     if (stop == text.end()) break;
-    *out++ = '\\';
-    *out++ = *stop;
+    if (*stop != '"' && *stop != '\\') return to_json_text(nlohmann::json(std::move(text)));
+    literal += '\\';
+    literal += *stop;
     run = stop + 1;
   }
+  literal += '"';
   return literal;
 }
 
