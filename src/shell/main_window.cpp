@@ -18,6 +18,24 @@ void set_icon(GtkWindow* window, const Icon& icon) {
   gtk_window_set_icon(window, pixbuf.get());
 }
 
+// Rendering without accelerated compositing, which on a machine without a
+// GPU costs far more than it gives. Measured under Xvfb against the same
+// runs with compositing forced on: the data indicator's 3 s pulse kept the web
+// process at 123 to 125% of a core instead of 6 to 7%, the idle process tree
+// took 335 MB instead of 226 MB, and during a stream of 11.5 KB/s the web
+// process used 370 to 520% of a core instead of 110% while its worst frame
+// gap grew from about 50 ms to 290 to 390 ms. WebKit's own switches
+// (WEBKIT_DISABLE_COMPOSITING_MODE, WEBKIT_FORCE_COMPOSITING_MODE), when
+// set, decide instead.
+void set_rendering_mode(WebKitSettings* settings) {
+  if (g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE") != nullptr ||
+      g_getenv("WEBKIT_FORCE_COMPOSITING_MODE") != nullptr) {
+    return;
+  }
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const WindowConfig& config, const Icon& icon, const WebContext& context,
@@ -36,6 +54,7 @@ MainWindow::MainWindow(const WindowConfig& config, const Icon& icon, const WebCo
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
                    content.get(), "is-controlled-by-automation", context.automation(), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  set_rendering_mode(settings);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());

@@ -126,7 +126,19 @@ export class App {
 
   async screenshot(name) {
     await this.settle();
-    const png = await this.driver.takeScreenshot();
+    // Without accelerated compositing WebKit takes the picture at the page's
+    // next paint, which a page at rest never makes: until the picture is
+    // taken, the page repaints an outline that nobody sees.
+    await this.run(`window.__e2eRepaint = setInterval(() => {
+      const style = document.documentElement.style;
+      style.outline = style.outline ? '' : '1px solid transparent';
+    }, 20);`);
+    let png;
+    try {
+      png = await this.driver.takeScreenshot();
+    } finally {
+      await this.run(`clearInterval(window.__e2eRepaint); document.documentElement.style.outline = '';`);
+    }
     fs.mkdirSync(outputDir, { recursive: true });
     const file = path.join(outputDir, `${name}.png`);
     fs.writeFileSync(file, png, 'base64');
