@@ -23,7 +23,7 @@ namespace tallowick::bench {
 namespace {
 
 constexpr std::size_t kEvents = 20'000;
-constexpr std::size_t kDrainLimit = 500;
+constexpr std::size_t kDrainLimit = 4096;  // the pump's bound
 
 double thread_cpu_ns() {
   timespec t{};
