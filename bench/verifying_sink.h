@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace tallowick::bench {
 

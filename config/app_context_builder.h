@@ -3,7 +3,7 @@
 
 #include "config/page_assets.h"
 #include "platform/expected.h"
-#include "shell/app_context.h"
+#include "shell/core/app_context.h"
 
 namespace tallowick::config {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/asset_provider.h"
+#include "shell/core/asset_provider.h"
 
 namespace tallowick::config {
 

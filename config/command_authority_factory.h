@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/expected.h"
-#include "shell/command_authority.h"
+#include "shell/core/command_authority.h"
 
 namespace tallowick::config {
 

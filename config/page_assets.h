@@ -2,7 +2,7 @@
 // The asset provider over the embedded page files.
 
 #include "config/asset_table.h"
-#include "shell/asset_provider.h"
+#include "shell/core/asset_provider.h"
 
 namespace tallowick::config {
 

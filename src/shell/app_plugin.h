@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/app_context.h"
+#include "shell/core/app_context.h"
 #include "shell/plugin.h"
 
 namespace tallowick::shell {

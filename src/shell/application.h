@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/expected.h"
-#include "shell/app_context.h"
 #include "shell/builder.h"
 #include "shell/call_router.h"
 #include "shell/color_scheme.h"
+#include "shell/core/app_context.h"
 #include "shell/event_pump.h"
 #include "shell/event_registry.h"
 #include "shell/main_window.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/expected.h"
-#include "shell/asset_provider.h"
+#include "shell/core/asset_provider.h"
 
 namespace tallowick::shell {
 

@@ -10,7 +10,7 @@
 
 #include "platform/expected.h"
 #include "shell/bridge_token.h"
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace tallowick::shell {
 

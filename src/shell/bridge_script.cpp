@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/url.h"
+#include "shell/core/url.h"
 
 namespace tallowick::shell {
 namespace {

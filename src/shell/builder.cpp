@@ -11,7 +11,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/application.h"
-#include "shell/running_executable.h"
+#include "shell/core/running_executable.h"
 
 namespace tallowick::shell {
 namespace {

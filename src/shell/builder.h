@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/expected.h"
-#include "shell/app_context.h"
-#include "shell/invocation.h"
+#include "shell/core/app_context.h"
+#include "shell/core/invocation.h"
 #include "shell/managed_state.h"
 #include "shell/plugin.h"
 

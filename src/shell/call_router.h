@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/command_authority.h"
-#include "shell/invocation.h"
+#include "shell/core/command_authority.h"
+#include "shell/core/invocation.h"
 #include "shell/plugin.h"
 
 namespace tallowick::shell {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "shell/json_text.h"
+#include "shell/core/json_text.h"
 
 namespace tallowick::shell {
 

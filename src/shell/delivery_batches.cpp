@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "shell/json_text.h"
+#include "shell/core/json_text.h"
 
 namespace tallowick::shell {
 namespace {

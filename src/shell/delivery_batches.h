@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/core/page_ref.h"
 #include "shell/delivery_queue.h"
 #include "shell/event_registry.h"
-#include "shell/page_ref.h"
 
 namespace tallowick::shell {
 

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/page_ref.h"
+#include "shell/core/page_ref.h"
 
 namespace tallowick::shell {
 

@@ -1,7 +1,7 @@
 #include "shell/event_plugin.h"
 
-#include "shell/call_args.h"
-#include "shell/json_text.h"
+#include "shell/core/call_args.h"
+#include "shell/core/json_text.h"
 
 namespace tallowick::shell {
 namespace {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "shell/core/page_ref.h"
 #include "shell/delivery_pacing.h"
 #include "shell/delivery_queue.h"
 #include "shell/event_registry.h"
-#include "shell/page_ref.h"
 
 namespace tallowick::shell {
 

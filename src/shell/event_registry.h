@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/page_ref.h"
+#include "shell/core/page_ref.h"
 
 namespace tallowick::shell {
 

@@ -10,9 +10,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/app_context.h"
+#include "shell/core/app_context.h"
+#include "shell/core/url.h"
 #include "shell/script_bridge.h"
-#include "shell/url.h"
 #include "shell/web_context.h"
 
 namespace tallowick::shell {

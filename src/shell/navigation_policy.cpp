@@ -1,6 +1,6 @@
 #include "shell/navigation_policy.h"
 
-#include "shell/url.h"
+#include "shell/core/url.h"
 
 namespace tallowick::shell {
 

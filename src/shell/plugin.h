@@ -13,10 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/expected.h"
-#include "shell/app_context.h"
 #include "shell/channel.h"
+#include "shell/core/app_context.h"
+#include "shell/core/invocation.h"
 #include "shell/delivery_queue.h"
-#include "shell/invocation.h"
 #include "shell/managed_state.h"
 #include "shell/resource_table.h"
 

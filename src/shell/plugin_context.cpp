@@ -1,4 +1,4 @@
-#include "shell/call_args.h"
+#include "shell/core/call_args.h"
 #include "shell/plugin.h"
 
 namespace tallowick::shell {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/call_args.h"
+#include "shell/core/call_args.h"
 
 namespace tallowick::shell {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <memory>
 
+#include "shell/core/invocation.h"
 #include "shell/delivery_queue.h"
-#include "shell/invocation.h"
 
 namespace tallowick::shell {
 

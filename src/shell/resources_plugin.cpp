@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "shell/call_args.h"
+#include "shell/core/call_args.h"
 
 namespace tallowick::shell {
 

@@ -9,8 +9,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include "shell/command_authority.h"
-#include "shell/invocation.h"
+#include "shell/core/command_authority.h"
+#include "shell/core/invocation.h"
 
 namespace tallowick::shell {
 

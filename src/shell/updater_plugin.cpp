@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/call_args.h"
-#include "shell/json_text.h"
+#include "shell/core/call_args.h"
+#include "shell/core/json_text.h"
+#include "shell/core/running_executable.h"
 #include "shell/pending_update.h"
-#include "shell/running_executable.h"
 #include "shell/updater/updater.h"
 
 namespace tallowick::shell {

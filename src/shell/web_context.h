@@ -10,9 +10,9 @@
 
 #include <webkit2/webkit2.h>
 
-#include "shell/asset_provider.h"
+#include "shell/core/asset_provider.h"
+#include "shell/core/semver.h"
 #include "shell/gobject_ptr.h"
-#include "shell/semver.h"
 
 namespace tallowick::shell {
 

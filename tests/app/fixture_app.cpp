@@ -22,7 +22,7 @@
 
 #include "config/app_context_builder.h"
 #include "shell/builder.h"
-#include "shell/call_args.h"
+#include "shell/core/call_args.h"
 
 namespace tallowick::config {
 AssetTable fixture_page();

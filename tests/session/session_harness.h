@@ -21,7 +21,7 @@
 #include "main/session/dispatch_command.h"
 #include "platform/runtime/runtime.h"
 #include "platform/serial/held_ports.h"
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace tallowick::session::testing {
 

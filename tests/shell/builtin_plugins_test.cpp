@@ -2,7 +2,7 @@
 
 #include "delivered_items.h"
 #include "shell/app_plugin.h"
-#include "shell/call_args.h"
+#include "shell/core/call_args.h"
 #include "shell/delivery_batches.h"
 #include "shell/event_plugin.h"
 #include "shell/resources_plugin.h"

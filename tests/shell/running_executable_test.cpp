@@ -1,4 +1,4 @@
-#include "shell/running_executable.h"
+#include "shell/core/running_executable.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace tallowick::shell::testing {
 

@@ -3,9 +3,9 @@
 #include <compare>
 #include <utility>
 
+#include "shell/core/semver.h"
+#include "shell/core/url.h"
 #include "shell/managed_state.h"
-#include "shell/semver.h"
-#include "shell/url.h"
 
 namespace tallowick::shell {
 namespace {

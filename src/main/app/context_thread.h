@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "config/page_assets.h"
-#include "shell/app_context.h"
+#include "shell/core/app_context.h"
 
 namespace tallowick::app {
 

@@ -8,7 +8,7 @@
 
 #include "main/core/wire_types.h"
 #include "platform/expected.h"
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace tallowick::session {
 

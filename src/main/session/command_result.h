@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/expected.h"
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace tallowick::session {
 

@@ -5,7 +5,7 @@
 
 #include "main/session/command_name.h"
 #include "main/session/dispatch_command.h"
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace tallowick::session {
 

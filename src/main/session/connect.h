@@ -9,7 +9,7 @@
 #include "main/session/command_result.h"
 #include "platform/runtime/runtime.h"
 #include "platform/serial/held_ports.h"
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace tallowick::session {
 

@@ -10,7 +10,7 @@
 #include "main/session/app_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/serial/held_ports.h"
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace tallowick::session {
 

@@ -14,7 +14,7 @@
 #include "main/session/connection.h"
 #include "main/session/port_handle.h"
 #include "platform/runtime/cancellation_token.h"
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace tallowick::session {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace tallowick::session {
 

@@ -13,7 +13,7 @@
 #include "platform/expected.h"
 #include "shell/acl/acl_types.h"
 #include "shell/acl/glob_pattern.h"
-#include "shell/command_authority.h"
+#include "shell/core/command_authority.h"
 
 namespace tallowick::shell::acl {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/semver.h"
+#include "shell/core/semver.h"
 #include "shell/updater/endpoint.h"
 
 namespace tallowick::shell::updater {

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/expected.h"
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace tallowick::shell {
 

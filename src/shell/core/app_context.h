@@ -12,10 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/asset_provider.h"
-#include "shell/command_authority.h"
-#include "shell/semver.h"
-#include "shell/url.h"
+#include "shell/core/asset_provider.h"
+#include "shell/core/command_authority.h"
+#include "shell/core/semver.h"
+#include "shell/core/url.h"
 
 namespace tallowick::shell {
 
