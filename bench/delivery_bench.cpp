@@ -14,10 +14,10 @@
 
 #include "byte_pattern.h"
 #include "main/core/data_event_json.h"
-#include "shell/delivery_batches.h"
-#include "shell/delivery_queue.h"
-#include "shell/event_registry.h"
-#include "shell/queue_event_sink.h"
+#include "shell/events/delivery_batches.h"
+#include "shell/events/delivery_queue.h"
+#include "shell/events/event_registry.h"
+#include "shell/events/queue_event_sink.h"
 
 namespace tallowick::bench {
 namespace {

@@ -5,8 +5,8 @@
 #include "shell/app_plugin.h"
 #include "shell/bridge_token.h"
 #include "shell/event_plugin.h"
+#include "shell/events/queue_event_sink.h"
 #include "shell/main_thread.h"
-#include "shell/queue_event_sink.h"
 #include "shell/resources_plugin.h"
 
 namespace tallowick::shell {

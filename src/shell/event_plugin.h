@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "shell/delivery_queue.h"
-#include "shell/event_registry.h"
+#include "shell/events/delivery_queue.h"
+#include "shell/events/event_registry.h"
 #include "shell/plugin.h"
 
 namespace tallowick::shell {

@@ -13,10 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/expected.h"
-#include "shell/channel.h"
 #include "shell/core/app_context.h"
 #include "shell/core/invocation.h"
-#include "shell/delivery_queue.h"
+#include "shell/events/channel.h"
+#include "shell/events/delivery_queue.h"
 #include "shell/managed_state.h"
 #include "shell/resource_table.h"
 

@@ -3,8 +3,8 @@
 #include "delivered_items.h"
 #include "shell/app_plugin.h"
 #include "shell/core/call_args.h"
-#include "shell/delivery_batches.h"
 #include "shell/event_plugin.h"
+#include "shell/events/delivery_batches.h"
 #include "shell/resources_plugin.h"
 #include "test_reply.h"
 

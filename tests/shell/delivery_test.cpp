@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "delivered_items.h"
-#include "shell/channel.h"
-#include "shell/delivery_batches.h"
-#include "shell/delivery_pacing.h"
-#include "shell/delivery_queue.h"
-#include "shell/queue_event_sink.h"
+#include "shell/events/channel.h"
+#include "shell/events/delivery_batches.h"
+#include "shell/events/delivery_pacing.h"
+#include "shell/events/delivery_queue.h"
+#include "shell/events/queue_event_sink.h"
 
 namespace tallowick::shell {
 namespace {

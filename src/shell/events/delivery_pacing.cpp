@@ -1,4 +1,4 @@
-#include "shell/delivery_pacing.h"
+#include "shell/events/delivery_pacing.h"
 
 #include <algorithm>
 

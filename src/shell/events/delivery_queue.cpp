@@ -1,4 +1,4 @@
-#include "shell/delivery_queue.h"
+#include "shell/events/delivery_queue.h"
 
 #include <algorithm>
 #include <iterator>

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "shell/core/page_ref.h"
-#include "shell/delivery_queue.h"
-#include "shell/event_registry.h"
+#include "shell/events/delivery_queue.h"
+#include "shell/events/event_registry.h"
 
 namespace tallowick::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/delivery_batches.h"
+#include "shell/events/delivery_batches.h"
 
 #include <algorithm>
 #include <optional>

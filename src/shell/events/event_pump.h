@@ -9,9 +9,9 @@
 #include <string>
 
 #include "shell/core/page_ref.h"
-#include "shell/delivery_pacing.h"
-#include "shell/delivery_queue.h"
-#include "shell/event_registry.h"
+#include "shell/events/delivery_pacing.h"
+#include "shell/events/delivery_queue.h"
+#include "shell/events/event_registry.h"
 
 namespace tallowick::shell {
 

@@ -1,6 +1,6 @@
-#include "shell/queue_event_sink.h"
+#include "shell/events/queue_event_sink.h"
 
-#include "shell/event_registry.h"
+#include "shell/events/event_registry.h"
 
 namespace tallowick::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/event_registry.h"
+#include "shell/events/event_registry.h"
 
 #include <algorithm>
 

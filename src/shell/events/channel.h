@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/delivery_queue.h"
+#include "shell/events/delivery_queue.h"
 
 namespace tallowick::shell {
 

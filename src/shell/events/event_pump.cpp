@@ -1,10 +1,10 @@
-#include "shell/event_pump.h"
+#include "shell/events/event_pump.h"
 
 #include <glib.h>
 
 #include <limits>
 
-#include "shell/delivery_batches.h"
+#include "shell/events/delivery_batches.h"
 
 namespace tallowick::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/channel.h"
+#include "shell/events/channel.h"
 
 #include <charconv>
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "shell/core/invocation.h"
-#include "shell/delivery_queue.h"
+#include "shell/events/delivery_queue.h"
 
 namespace tallowick::shell {
 
