@@ -2,12 +2,12 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/app_plugin.h"
 #include "shell/bridge_token.h"
-#include "shell/event_plugin.h"
 #include "shell/events/queue_event_sink.h"
 #include "shell/main_thread.h"
-#include "shell/resources_plugin.h"
+#include "shell/plugins/app_plugin.h"
+#include "shell/plugins/event_plugin.h"
+#include "shell/plugins/resources_plugin.h"
 
 namespace tallowick::shell {
 namespace {

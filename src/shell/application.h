@@ -14,7 +14,7 @@
 #include "shell/events/event_pump.h"
 #include "shell/events/event_registry.h"
 #include "shell/main_window.h"
-#include "shell/resource_table.h"
+#include "shell/plugins/resource_table.h"
 #include "shell/script_bridge.h"
 #include "shell/web_context.h"
 #include "shell/worker_pool.h"

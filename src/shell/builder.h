@@ -10,8 +10,8 @@
 #include "platform/expected.h"
 #include "shell/core/app_context.h"
 #include "shell/core/invocation.h"
-#include "shell/managed_state.h"
-#include "shell/plugin.h"
+#include "shell/plugins/managed_state.h"
+#include "shell/plugins/plugin.h"
 
 namespace tallowick::shell {
 

@@ -12,7 +12,7 @@
 
 #include "shell/core/command_authority.h"
 #include "shell/core/invocation.h"
-#include "shell/plugin.h"
+#include "shell/plugins/plugin.h"
 
 namespace tallowick::shell {
 

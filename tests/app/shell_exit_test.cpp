@@ -22,8 +22,8 @@
 #include "config/app_context_builder.h"
 #include "https_server.h"
 #include "shell/application.h"
+#include "shell/plugins/updater_plugin.h"
 #include "shell/updater/endpoint.h"
-#include "shell/updater_plugin.h"
 #include "test_signer.h"
 #include "tls_certificate.h"
 

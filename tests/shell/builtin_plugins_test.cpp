@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "delivered_items.h"
-#include "shell/app_plugin.h"
 #include "shell/core/call_args.h"
-#include "shell/event_plugin.h"
 #include "shell/events/delivery_batches.h"
-#include "shell/resources_plugin.h"
+#include "shell/plugins/app_plugin.h"
+#include "shell/plugins/event_plugin.h"
+#include "shell/plugins/resources_plugin.h"
 #include "test_reply.h"
 
 namespace tallowick::shell {

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/plugin.h"
+#include "shell/plugins/plugin.h"
 
 namespace tallowick::shell::testing {
 

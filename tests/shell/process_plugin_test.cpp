@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin_harness.h"
-#include "shell/process_plugin.h"
+#include "shell/plugins/process_plugin.h"
 #include "test_reply.h"
 
 namespace tallowick::shell {

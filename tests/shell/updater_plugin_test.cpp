@@ -15,9 +15,9 @@
 
 #include "https_server.h"
 #include "plugin_harness.h"
-#include "shell/pending_update.h"
+#include "shell/plugins/pending_update.h"
+#include "shell/plugins/updater_plugin.h"
 #include "shell/updater/endpoint.h"
-#include "shell/updater_plugin.h"
 #include "test_reply.h"
 #include "test_signer.h"
 #include "tls_certificate.h"

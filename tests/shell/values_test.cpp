@@ -5,7 +5,7 @@
 
 #include "shell/core/semver.h"
 #include "shell/core/url.h"
-#include "shell/managed_state.h"
+#include "shell/plugins/managed_state.h"
 
 namespace tallowick::shell {
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "shell/builder.h"
-#include "shell/process_plugin.h"
-#include "shell/updater_plugin.h"
+#include "shell/plugins/process_plugin.h"
+#include "shell/plugins/updater_plugin.h"
 
 namespace tallowick::app {
 

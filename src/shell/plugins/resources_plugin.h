@@ -2,8 +2,8 @@
 // The built-in resources plugin: close, which lets go of a native object
 // that the page holds by resource id.
 
-#include "shell/plugin.h"
-#include "shell/resource_table.h"
+#include "shell/plugins/plugin.h"
+#include "shell/plugins/resource_table.h"
 
 namespace tallowick::shell {
 

@@ -17,8 +17,8 @@
 #include "shell/core/invocation.h"
 #include "shell/events/channel.h"
 #include "shell/events/delivery_queue.h"
-#include "shell/managed_state.h"
-#include "shell/resource_table.h"
+#include "shell/plugins/managed_state.h"
+#include "shell/plugins/resource_table.h"
 
 namespace tallowick::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/process_plugin.h"
+#include "shell/plugins/process_plugin.h"
 
 #include <cstdint>
 #include <limits>

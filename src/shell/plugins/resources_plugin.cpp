@@ -1,4 +1,4 @@
-#include "shell/resources_plugin.h"
+#include "shell/plugins/resources_plugin.h"
 
 #include <limits>
 

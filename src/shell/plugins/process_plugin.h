@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "shell/plugin.h"
+#include "shell/plugins/plugin.h"
 
 namespace tallowick::shell {
 

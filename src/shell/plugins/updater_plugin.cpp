@@ -1,4 +1,4 @@
-#include "shell/updater_plugin.h"
+#include "shell/plugins/updater_plugin.h"
 
 #include <cstdint>
 #include <limits>
@@ -13,7 +13,7 @@
 #include "shell/core/call_args.h"
 #include "shell/core/json_text.h"
 #include "shell/core/running_executable.h"
-#include "shell/pending_update.h"
+#include "shell/plugins/pending_update.h"
 #include "shell/updater/updater.h"
 
 namespace tallowick::shell {

@@ -5,7 +5,7 @@
 
 #include "shell/events/delivery_queue.h"
 #include "shell/events/event_registry.h"
-#include "shell/plugin.h"
+#include "shell/plugins/plugin.h"
 
 namespace tallowick::shell {
 

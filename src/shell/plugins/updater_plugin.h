@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/plugin.h"
+#include "shell/plugins/plugin.h"
 #include "shell/updater/https_get.h"
 
 namespace tallowick::shell {

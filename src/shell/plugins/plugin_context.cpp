@@ -1,5 +1,5 @@
 #include "shell/core/call_args.h"
-#include "shell/plugin.h"
+#include "shell/plugins/plugin.h"
 
 namespace tallowick::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/app_plugin.h"
+#include "shell/plugins/app_plugin.h"
 
 #include <nlohmann/json.hpp>
 

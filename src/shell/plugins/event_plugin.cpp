@@ -1,4 +1,4 @@
-#include "shell/event_plugin.h"
+#include "shell/plugins/event_plugin.h"
 
 #include "shell/core/call_args.h"
 #include "shell/core/json_text.h"

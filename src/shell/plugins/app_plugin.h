@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shell/core/app_context.h"
-#include "shell/plugin.h"
+#include "shell/plugins/plugin.h"
 
 namespace tallowick::shell {
 
