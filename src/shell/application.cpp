@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/bridge_token.h"
 #include "shell/events/queue_event_sink.h"
+#include "shell/ipc/bridge_token.h"
 #include "shell/main_thread.h"
 #include "shell/plugins/app_plugin.h"
 #include "shell/plugins/event_plugin.h"

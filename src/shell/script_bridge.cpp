@@ -1,8 +1,8 @@
 #include "shell/script_bridge.h"
 
-#include "shell/bridge_call.h"
-#include "shell/bridge_script.h"
 #include "shell/gobject_ptr.h"
+#include "shell/ipc/bridge_call.h"
+#include "shell/ipc/bridge_script.h"
 #include "shell/main_thread.h"
 
 namespace tallowick::shell {

@@ -1,9 +1,9 @@
-#include "shell/bridge_call.h"
+#include "shell/ipc/bridge_call.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/bridge_script.h"
-#include "shell/bridge_token.h"
+#include "shell/ipc/bridge_script.h"
+#include "shell/ipc/bridge_token.h"
 
 namespace tallowick::shell {
 namespace {

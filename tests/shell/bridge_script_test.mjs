@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import vm from 'node:vm';
 
 const source = fs
-  .readFileSync(new URL('../../src/shell/bridge/bridge.js', import.meta.url), 'utf8')
+  .readFileSync(new URL('../../src/shell/ipc/bridge.js', import.meta.url), 'utf8')
   .replace('@TOKEN@', 'secret')
   .replace('@ORIGIN@', 'tallowick://localhost');
 

@@ -1,4 +1,4 @@
-#include "shell/call_router.h"
+#include "shell/ipc/call_router.h"
 
 #include <exception>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/bridge_call.h"
+#include "shell/ipc/bridge_call.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "shell/bridge_token.h"
+#include "shell/ipc/bridge_token.h"
 
 #include <sys/random.h>
 

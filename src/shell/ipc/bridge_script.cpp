@@ -1,4 +1,4 @@
-#include "shell/bridge_script.h"
+#include "shell/ipc/bridge_script.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,7 +8,7 @@ namespace tallowick::shell {
 namespace {
 
 constexpr std::string_view kTemplate =
-#include "shell/bridge_script.inc"
+#include "shell/ipc/bridge_script.inc"
     ;
 
 void replace(std::string& text, std::string_view placeholder, std::string_view value) {

@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "platform/expected.h"
-#include "shell/bridge_token.h"
 #include "shell/core/invocation.h"
+#include "shell/ipc/bridge_token.h"
 
 namespace tallowick::shell {
 
