@@ -4,10 +4,10 @@
 
 #include "shell/events/queue_event_sink.h"
 #include "shell/ipc/bridge_token.h"
-#include "shell/main_thread.h"
 #include "shell/plugins/app_plugin.h"
 #include "shell/plugins/event_plugin.h"
 #include "shell/plugins/resources_plugin.h"
+#include "shell/window/main_thread.h"
 
 namespace tallowick::shell {
 namespace {

@@ -8,15 +8,15 @@
 
 #include "platform/expected.h"
 #include "shell/builder.h"
-#include "shell/color_scheme.h"
 #include "shell/core/app_context.h"
 #include "shell/events/event_pump.h"
 #include "shell/events/event_registry.h"
 #include "shell/ipc/call_router.h"
-#include "shell/main_window.h"
 #include "shell/plugins/resource_table.h"
-#include "shell/script_bridge.h"
-#include "shell/web_context.h"
+#include "shell/window/color_scheme.h"
+#include "shell/window/main_window.h"
+#include "shell/window/script_bridge.h"
+#include "shell/window/web_context.h"
 #include "shell/worker_pool.h"
 
 namespace tallowick::shell {

@@ -1,4 +1,4 @@
-#include "shell/asset_request.h"
+#include "shell/window/asset_request.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/download_name.h"
+#include "shell/window/download_name.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 
 #include "shell/core/asset_provider.h"
 #include "shell/core/semver.h"
-#include "shell/gobject_ptr.h"
+#include "shell/window/gobject_ptr.h"
 
 namespace tallowick::shell {
 

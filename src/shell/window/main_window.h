@@ -12,8 +12,8 @@
 
 #include "shell/core/app_context.h"
 #include "shell/core/url.h"
-#include "shell/script_bridge.h"
-#include "shell/web_context.h"
+#include "shell/window/script_bridge.h"
+#include "shell/window/web_context.h"
 
 namespace tallowick::shell {
 

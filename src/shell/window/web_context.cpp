@@ -1,11 +1,11 @@
-#include "shell/web_context.h"
+#include "shell/window/web_context.h"
 
 #include <filesystem>
 
 #include <glib/gstdio.h>
 
-#include "shell/asset_request.h"
-#include "shell/download_name.h"
+#include "shell/window/asset_request.h"
+#include "shell/window/download_name.h"
 
 namespace tallowick::shell {
 namespace {

@@ -3,7 +3,7 @@
 // setting: the desktop's "color-scheme" preference, where the desktop keeps
 // one, sets GTK's dark-theme preference, which the web view follows.
 
-#include "shell/gobject_ptr.h"
+#include "shell/window/gobject_ptr.h"
 
 #include <gio/gio.h>
 

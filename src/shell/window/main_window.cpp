@@ -1,7 +1,7 @@
-#include "shell/main_window.h"
+#include "shell/window/main_window.h"
 
-#include "shell/gobject_ptr.h"
-#include "shell/navigation_policy.h"
+#include "shell/window/gobject_ptr.h"
+#include "shell/window/navigation_policy.h"
 
 namespace tallowick::shell {
 namespace {

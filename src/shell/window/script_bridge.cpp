@@ -1,9 +1,9 @@
-#include "shell/script_bridge.h"
+#include "shell/window/script_bridge.h"
 
-#include "shell/gobject_ptr.h"
 #include "shell/ipc/bridge_call.h"
 #include "shell/ipc/bridge_script.h"
-#include "shell/main_thread.h"
+#include "shell/window/gobject_ptr.h"
+#include "shell/window/main_thread.h"
 
 namespace tallowick::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/color_scheme.h"
+#include "shell/window/color_scheme.h"
 
 #include <cstring>
 
