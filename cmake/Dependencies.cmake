@@ -14,6 +14,7 @@ pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
 find_package(OpenSSL REQUIRED)
 
 if("shell" IN_LIST TALLOWICK_PARTS OR "app" IN_LIST TALLOWICK_PARTS OR "config" IN_LIST TALLOWICK_PARTS)
+  pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 javascriptcoregtk-4.1)
   pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
