@@ -366,7 +366,7 @@ describe('closing by the button, failures, virtual port, log export, layout, str
         document.body.append(probe);
         const tint = getComputedStyle(probe).backgroundColor;
         probe.remove();
-        const rows = [...document.querySelectorAll('tbody.mono tr')].slice(0, 3);
+        const rows = [...document.querySelectorAll('tbody.mono tr.data-row')].slice(0, 3);
         const cell = getComputedStyle(rows[0].cells[1]);
         return { tint, rows: rows.map((row) => getComputedStyle(row).backgroundColor),
                  rowFade: getComputedStyle(rows[1]).transitionDuration, cellFade: cell.transitionDuration,
@@ -375,15 +375,15 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     assert.deepEqual(still.rows, ['rgba(0, 0, 0, 0)', still.tint, 'rgba(0, 0, 0, 0)']);
     assert.deepEqual([still.rowFade, still.cellFade], ['0s', '0.1s']);
     assert.deepEqual(still.cell, ['rgba(0, 0, 0, 0)', '6px 12px', '12px', '1px', 'left']);
-    const firstCell = await app.driver.findElement(By.css('tbody.mono tr td'));
+    const firstCell = await app.driver.findElement(By.css('tbody.mono tr.data-row td'));
     await app.driver.actions().move({ origin: firstCell }).perform();
     await waitUntil(async () => (await looks()).cell[0] === still.tint, 'the hover tint on the first row');
     // On to the tinted second row: the first takes its stripe back, the second keeps its tint alone.
-    const secondCell = await app.driver.findElement(By.css('tbody.mono tr:nth-child(2) td'));
+    const secondCell = await (await app.driver.findElements(By.css('tbody.mono tr.data-row')))[1].findElement(By.css('td'));
     await app.driver.actions().move({ origin: secondCell }).perform();
     await waitUntil(async () => (await looks()).cell[0] === 'rgba(0, 0, 0, 0)', 'the first row without the tint');
     assert.equal(
-      await app.run(`return getComputedStyle(document.querySelector('tbody.mono tr:nth-child(2) td')).backgroundColor`),
+      await app.run(`return getComputedStyle(document.querySelectorAll('tbody.mono tr.data-row')[1].cells[0]).backgroundColor`),
       'rgba(0, 0, 0, 0)',
     );
 
@@ -564,6 +564,47 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     assert.equal(await app.run(`return document.getElementById('read-timeout').disabled`), true);
     await app.click('Disconnect');
     await app.waitFor(`return !document.getElementById('read-timeout').disabled`, 'the form to be enabled again');
+  });
+
+  s.scenario('13. a long stream: the table and the log build what is in sight and show every row in order', async (app, device) => {
+    await connect(app);
+    // 240 chunks of 60 bytes, chunk j made of the byte j: every row is a run
+    // of whole or cut chunks, and the rows in order spell the stream's tail.
+    const stream = [];
+    for (let j = 0; j < 240; j++) {
+      const chunk = Array(60).fill(j);
+      stream.push(...chunk);
+      await device.write(chunk);
+      await new Promise((resolve) => setTimeout(resolve, 4));
+    }
+    // The log has followed the end: its newest line in sight, its older lines not built.
+    const built = await app.waitFor(
+      `const body = document.querySelector('section[aria-label="Communication Log"] > div:last-child');
+       const lines = [...body.querySelectorAll('.log-line')];
+       const last = lines.at(-1).getBoundingClientRect();
+       const view = body.getBoundingClientRect();
+       return last.bottom <= view.bottom + 1 && last.top >= view.top - 1 &&
+         lines.at(-1).querySelector('.log-message').textContent === arguments[0] && lines.length;`,
+      'the newest log line in sight',
+      hex(Array(60).fill(239)),
+    );
+    assert.ok(built < 60, `only the log lines near the view are built (${built})`);
+
+    // Only the rows near the box's visible part are built; read by scrolling,
+    // the rows follow each other without a gap and spell the stream's tail.
+    assert.ok((await app.listView('table', 0)).items.length < 60, 'only the rows in sight are built');
+    const rows = await app.listItems('table');
+    rows.slice(1).forEach((row, i) => assert.ok(Math.abs(row.top - rows[i].bottom) < 1.5, 'no gap between rows'));
+    const shown = rows.map((row) => row.value[1]).join(' ');
+    assert.equal(shown, hex(stream.slice(stream.length - (shown.length + 1) / 3)), 'the rows spell the stream');
+    assert.ok(rows.length > 150, `the table holds its newest rows (${rows.length})`);
+    assert.deepEqual(
+      rows.map((row) => row.striped),
+      rows.map((_, position) => position % 2 === 1),
+      'every second row striped, from the first',
+    );
+
+    await app.click('Disconnect');
   });
 });
 

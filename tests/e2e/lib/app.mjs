@@ -161,12 +161,52 @@ export class App {
 
   // ---- what the page shows --------------------------------------------------
 
-  /** The Communication Log's lines as shown: [time, label, message]. */
-  logLines() {
-    return this.run(`return [...document.querySelectorAll('.log-line')].map((line) => [
-      line.querySelector('.log-time').textContent,
-      line.querySelector('.log-label').textContent,
-      line.querySelector('.log-message').textContent]);`);
+  /**
+   * What a windowed list of the page holds, in order: the table and the log
+   * build only the items near their visible part, so the list is read by
+   * scrolling its box from the top to the end (and back where it was).
+   * `list` names the kind: 'table' or 'log'.
+   */
+  async listItems(list) {
+    const saved = await this.run(`${LISTS}; return boxOf(arguments[0])?.scrollTop ?? null;`, list);
+    if (saved === null) return [];
+    const items = [];
+    let position = 0;
+    for (;;) {
+      const view = await this.listView(list, position);
+      for (const item of view.items) {
+        // Items are told apart by their place in the box (within a pixel and a
+        // half: collapsed table borders round row edges).
+        if (items.length > 0 && item.top < items.at(-1).bottom - 1.5) continue;
+        items.push(item);
+      }
+      if (view.bottom >= view.height - 1) break;
+      position += Math.max(1, Math.floor((view.bottom - view.top) / 2));
+    }
+    await this.run(`${LISTS}; boxOf(arguments[0]).scrollTop = arguments[1];`, list, saved);
+    return items;
+  }
+
+  /**
+   * The items built at one scroll position of a list's box, once they cover
+   * its visible part: {top, bottom, height, atStart, atEnd, items}, each item
+   * {top, bottom, value, striped} in the box's content coordinates.
+   */
+  listView(list, position) {
+    return waitUntil(async () => {
+      const view = await this.run(`${LISTS}; return viewOf(arguments[0], arguments[1]);`, list, position);
+      const [first, last] = [view.items[0], view.items.at(-1)];
+      const inPlace = view.top === Math.max(0, Math.min(position, view.height - (view.bottom - view.top)));
+      const covered =
+        view.items.length === 0 ||
+        ((first.top <= view.top + 1 || view.atStart) && (last.bottom >= view.bottom - 1 || view.atEnd));
+      return inPlace && covered && view;
+    }, `the ${list} items in sight at ${position}`);
+  }
+
+  /** The Communication Log's lines: [time, label, message]. */
+  async logLines() {
+    return (await this.listItems('log')).map((item) => item.value);
   }
 
   /** The log's messages as shown, with their labels: "label message". */
@@ -182,11 +222,9 @@ export class App {
     }, `the log line "${label} ${message}"`);
   }
 
-  /** The traffic table's rows as shown: [dir, data, time]; none when it shows "No data". */
-  tableRows() {
-    return this.run(`return [...document.querySelectorAll('tbody.mono tr')]
-      .filter((row) => row.children.length === 3)
-      .map((row) => [...row.children].map((cell) => cell.textContent));`);
+  /** The traffic table's rows: [dir, data, time]; none when it shows "No data". */
+  async tableRows() {
+    return (await this.listItems('table')).map((item) => item.value);
   }
 
   statusText() {
@@ -229,3 +267,41 @@ export async function withScreenshotOnFailure(t, app, body) {
     throw error;
   }
 }
+
+// Page side of listItems/listView: the box, the container and the items of
+// the traffic table ('table') and of the Communication Log ('log').
+const LISTS = `
+  const LIST_PARTS = {
+    table: { container: () => document.querySelector('tbody.mono'), item: 'tr.data-row',
+             value: (row) => [...row.children].map((cell) => cell.textContent) },
+    log: { container: () => document.querySelector('section[aria-label="Communication Log"] > div:last-child'),
+           item: '.log-line',
+           value: (line) => ['.log-time', '.log-label', '.log-message'].map((part) => line.querySelector(part).textContent) },
+  };
+  const boxOf = (list) => {
+    const container = LIST_PARTS[list].container();
+    return container && (list === 'table' ? container.closest('div') : container);
+  };
+  const viewOf = (list, position) => {
+    const parts = LIST_PARTS[list];
+    const container = parts.container();
+    const box = boxOf(list);
+    box.scrollTop = position;
+    const origin = box.getBoundingClientRect().top - box.scrollTop;
+    const built = [...container.querySelectorAll(':scope > ' + parts.item)];
+    const items = built.map((element) => {
+      const r = element.getBoundingClientRect();
+      return { top: r.top - origin, bottom: r.bottom - origin, value: parts.value(element),
+               striped: getComputedStyle(element).backgroundColor !== 'rgba(0, 0, 0, 0)' };
+    });
+    // Spacers (aria-hidden) stand in for what is not built.
+    const spacers = (from, step) => {
+      let height = 0;
+      for (let e = from; e; e = e[step]) if (e.hasAttribute('aria-hidden')) height += e.getBoundingClientRect().height;
+      return height;
+    };
+    return { top: box.scrollTop, bottom: box.scrollTop + box.clientHeight, height: box.scrollHeight,
+             atStart: built.length === 0 || spacers(built[0].previousElementSibling, 'previousElementSibling') < 1.5,
+             atEnd: built.length === 0 || spacers(built.at(-1).nextElementSibling, 'nextElementSibling') < 1.5,
+             items };
+  };`;

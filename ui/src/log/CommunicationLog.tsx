@@ -1,5 +1,6 @@
-import { memo, useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
+import { memo, useCallback, useEffect, useRef, useState, type CSSProperties, type RefObject } from 'react';
 import { copyText } from '../clipboard';
+import { useWindowedList } from '../scrolling/useWindowedList';
 import type { LogDirection } from '../session/types';
 import { MONO_FONTS } from '../theme/look';
 import { CSV_HEADER, csvFileName, csvLine, downloadCsv } from './csv';
@@ -149,6 +150,10 @@ const LogLine = memo(function LogLine({
   );
 });
 
+const keyOfEntry = (entry: StoredLogEntry) => entry.seq;
+// Lines of one length wrap alike in the monospace font.
+const sizeClassOfEntry = (entry: StoredLogEntry) => entry.message.length;
+
 /** The log panel: filter, the newest 500 lines, copy, Copy All and CSV export. */
 export const CommunicationLog = memo(function CommunicationLog({
   entries,
@@ -189,6 +194,30 @@ export const CommunicationLog = memo(function CommunicationLog({
     };
   }, []);
 
+  // Set while the view is on its way to the end; the user's own scrolling ends it.
+  const following = useRef(false);
+  const toEnd = useCallback(() => {
+    const body = bodyRef.current;
+    if (body && typeof body.scrollTo === 'function') {
+      body.scrollTo({ top: body.scrollHeight, behavior: 'smooth' });
+    }
+  }, []);
+
+  // Only the lines in and near the visible part are built; a line's height
+  // is known once it has been, so the end moves when the newest lines show.
+  const { range, windowed, topSpacer } = useWindowedList({
+    box: bodyRef,
+    list: bodyRef,
+    itemSelector: 'div.log-line',
+    items: shown,
+    keyOf: keyOfEntry,
+    sizeClassOf: sizeClassOfEntry,
+    fallbackHeight: 21,
+    onResized: () => {
+      if (following.current) toEnd();
+    },
+  });
+
   // The view follows the end when the filtered count changes: a new entry
   // that passes the filter, or a change of filter to another count.
   const seen = useRef<{ filter: LogDirection | null; arrivals: number; total: number } | null>(null);
@@ -197,11 +226,20 @@ export const CommunicationLog = memo(function CommunicationLog({
     seen.current = { filter, arrivals, total };
     const newEntry = before !== null && before.filter === filter && before.arrivals !== arrivals;
     if (before !== null && before.total === total && !newEntry) return;
+    following.current = true;
+    toEnd();
+  }, [arrivals, filter, total, toEnd]);
+
+  useEffect(() => {
     const body = bodyRef.current;
-    if (body && typeof body.scrollTo === 'function') {
-      body.scrollTo({ top: body.scrollHeight, behavior: 'smooth' });
-    }
-  }, [arrivals, filter, total]);
+    if (!body) return;
+    const stop = () => {
+      following.current = false;
+    };
+    const inputs = ['wheel', 'mousedown', 'touchstart', 'keydown'] as const;
+    inputs.forEach((name) => body.addEventListener(name, stop, { passive: true }));
+    return () => inputs.forEach((name) => body.removeEventListener(name, stop));
+  }, []);
 
   useEffect(() => {
     if (!menuOpen) return;
@@ -316,9 +354,13 @@ export const CommunicationLog = memo(function CommunicationLog({
         ) : (
           <>
             {hidden > 0 && <div style={hiddenLine}>{hidden} older entries hidden</div>}
-            {shown.map((entry) => (
+            {windowed && (
+              <div ref={topSpacer as RefObject<HTMLDivElement>} aria-hidden="true" style={{ height: range.before }} />
+            )}
+            {shown.slice(range.first, range.end).map((entry) => (
               <LogLine key={entry.seq} entry={entry} copied={copiedSeq === entry.seq} onCopy={onCopyLine} />
             ))}
+            {windowed && <div aria-hidden="true" style={{ height: range.after }} />}
           </>
         )}
       </div>

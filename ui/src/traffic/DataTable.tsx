@@ -1,5 +1,6 @@
-import { memo, useEffect, useMemo, useRef, useState, type CSSProperties, type Key, type ReactNode } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type CSSProperties, type Key, type ReactNode, type RefObject } from 'react';
 import { copyText } from '../clipboard';
+import { useWindowedList } from '../scrolling/useWindowedList';
 
 export interface Column {
   key: string;
@@ -145,6 +146,7 @@ function DataTableImpl<T extends Row>({
   const [sortDirection, setSortDirection] = useState<SortDirection>('asc');
   const [selected, setSelected] = useState<number | null>(null);
   const boxRef = useRef<HTMLDivElement>(null);
+  const bodyRef = useRef<HTMLTableSectionElement>(null);
 
   // Cells are left-aligned by the stylesheet; other alignments are set here,
   // in objects that stay the same from render to render.
@@ -160,9 +162,26 @@ function DataTableImpl<T extends Row>({
     return [...data].sort((a, b) => sign * collator.compare(fieldText(a, sortKey), fieldText(b, sortKey)));
   }, [data, sortKey, sortDirection]);
 
-  useEffect(() => {
+  const keyOf = (row: T, position: number): Key => (getRowKey && !selectable ? getRowKey(row) : position);
+  const toBottom = () => {
     if (autoScroll && boxRef.current) boxRef.current.scrollTop = boxRef.current.scrollHeight;
-  }, [autoScroll, data]);
+  };
+  // Only the rows in and near the box's visible part are built (a row of a
+  // fast stream holds up to 1,535 characters); the stripes stay on
+  // nth-child, so the spacers before the first built row come in the number
+  // that keeps each row's position parity.
+  const { range, windowed, topSpacer } = useWindowedList({
+    box: boxRef,
+    list: bodyRef,
+    itemSelector: 'tr.data-row',
+    items: shown,
+    keyOf,
+    sizeClassOf: (row) => columns.reduce((length, column) => length + fieldText(row, column.key).length, 0),
+    fallbackHeight: 31,
+    onResized: toBottom,
+  });
+
+  useEffect(toBottom, [autoScroll, data]);
 
   // The handlers read the latest props through a reference, so the rows get
   // one unchanging events object and their memo holds.
@@ -213,7 +232,7 @@ function DataTableImpl<T extends Row>({
             })}
           </tr>
         </thead>
-        <tbody className="mono">
+        <tbody ref={bodyRef} className="mono">
           {shown.length === 0 ? (
             <tr>
               <td colSpan={columns.length} style={emptyCell}>
@@ -221,23 +240,46 @@ function DataTableImpl<T extends Row>({
               </td>
             </tr>
           ) : (
-            shown.map((row, position) => {
-              const isSelected = selectable && selected === position;
-              return (
-                <TableRow
-                  key={getRowKey && !selectable ? getRowKey(row) : position}
-                  row={row}
-                  index={renderCell || getRowStyle ? position : undefined}
-                  columns={columns}
-                  cellStyles={cellStyles}
-                  className={selectable ? 'data-row selectable' : 'data-row'}
-                  style={getRowStyle?.(row, position)}
-                  selected={selectable ? isSelected : undefined}
-                  renderCell={renderCell as TableRowProps['renderCell']}
-                  events={events}
-                />
-              );
-            })
+            <>
+              {windowed && (
+                <tr
+                  ref={topSpacer as RefObject<HTMLTableRowElement>}
+                  className="row-spacer"
+                  aria-hidden="true"
+                  style={{ height: range.before }}
+                >
+                  <td colSpan={columns.length} />
+                </tr>
+              )}
+              {windowed && range.first % 2 === 0 && (
+                <tr className="row-spacer" aria-hidden="true">
+                  <td colSpan={columns.length} />
+                </tr>
+              )}
+              {shown.slice(range.first, range.end).map((row, i) => {
+                const position = range.first + i;
+                const isSelected = selectable && selected === position;
+                return (
+                  <TableRow
+                    key={keyOf(row, position)}
+                    row={row}
+                    index={renderCell || getRowStyle ? position : undefined}
+                    columns={columns}
+                    cellStyles={cellStyles}
+                    className={selectable ? 'data-row selectable' : 'data-row'}
+                    style={getRowStyle?.(row, position)}
+                    selected={selectable ? isSelected : undefined}
+                    renderCell={renderCell as TableRowProps['renderCell']}
+                    events={events}
+                  />
+                );
+              })}
+              {windowed && (
+                <tr className="row-spacer" aria-hidden="true" style={{ height: range.after }}>
+                  <td colSpan={columns.length} />
+                </tr>
+              )}
+            </>
           )}
         </tbody>
       </table>
