@@ -1,8 +1,13 @@
 import { useCallback, useLayoutEffect, useRef, useState, type Key, type RefObject } from 'react';
+import { flushSync } from 'react-dom';
 import { visibleRange, type VisibleRange } from './visibleRange';
 
-/** How far above and below the visible part items are still built, in pixels. */
-const MARGIN = 300;
+/**
+ * How far above and below the visible part items are still built, in pixels.
+ * A scroll renders the new window before the frame is painted (see below),
+ * so the margin only covers the odd frame that React cannot make in time.
+ */
+const MARGIN = 100;
 
 export interface WindowedListOptions<T> {
   /** The scrolling box. */
@@ -82,11 +87,15 @@ export function useWindowedList<T>({
     const element = box.current;
     if (!element) return;
     readBand();
-    element.addEventListener('scroll', readBand, { passive: true });
-    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(readBand) : null;
+    // Scroll events and resize observations come within the browser's
+    // rendering step, before the paint: the window built at once shows in
+    // this frame, with no blank stretch where the spacers are.
+    const now = () => flushSync(readBand);
+    element.addEventListener('scroll', now, { passive: true });
+    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(now) : null;
     observer?.observe(element);
     return () => {
-      element.removeEventListener('scroll', readBand);
+      element.removeEventListener('scroll', now);
       observer?.disconnect();
     };
   }, [box, readBand]);
@@ -124,14 +133,17 @@ export function useWindowedList<T>({
     if (!container || !band) return;
     const built = container.querySelectorAll<HTMLElement>(`:scope > ${itemSelector}`);
     if (built.length !== range.end - range.first) return;
-    let changed = false;
+    let resized = false;
     built.forEach((element, i) => {
       const position = range.first + i;
       const key = keys[position];
       const height = element.getBoundingClientRect().height;
       byKey.current.set(key, height);
       byClass.current.set(classOf(items[position], key), height);
-      changed ||= Math.abs(heights[position] - height) > 0.5;
+      if (Math.abs(heights[position] - height) > 0.5) {
+        heights[position] = height;
+        resized = true;
+      }
     });
     // What is known of items long gone is dropped now and then.
     if (classByKey.current.size > 4 * items.length + 64) {
@@ -140,8 +152,13 @@ export function useWindowedList<T>({
         for (const key of map.keys()) if (!known.has(key)) map.delete(key);
       }
     }
-    if (changed) {
-      setMeasured((n) => n + 1);
+    if (resized) {
+      // Built items lay themselves out; only a window that no longer covers
+      // the band (or covers too much) needs building again.
+      const next = visibleRange(heights, band.top, band.bottom, MARGIN);
+      if (next.first !== range.first || next.end !== range.end) {
+        setMeasured((n) => n + 1);
+      }
       onResized?.();
     }
     // Lines above the list (a header, a notice) may have moved it in the box.
