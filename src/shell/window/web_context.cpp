@@ -15,10 +15,31 @@ std::filesystem::path download_folder() {
   return std::filesystem::path(g_get_home_dir()) / "Downloads";
 }
 
+// The page keeps a bounded log, but under a fast stream it makes garbage at
+// the rate the data comes (some 30 MB/s at 1.2 MB/s), and JavaScriptCore
+// sizes its heap by the machine's memory: left alone, the web process grew
+// by hundreds of MB between full collections. With these settings WebKit
+// looks at the web process's footprint every second and, past 100 MB,
+// collects and drops its caches (harder past 150 MB); it never kills the
+// process. The page is one local document: WebKit's resource caches are off.
+WebKitWebContext* new_web_context() {
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, 300);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 1.0 / 3);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.9);
+  webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 1);
+  auto* context = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  return context;
+}
+
 }  // namespace
 
 WebContext::WebContext(const AssetProvider& assets, std::optional<AutomationInfo> automation)
-    : assets_(assets), automation_(std::move(automation)), context_(webkit_web_context_new()) {
+    : assets_(assets), automation_(std::move(automation)), context_(new_web_context()) {
   webkit_web_context_register_uri_scheme(context_.get(), kLocalScheme, &WebContext::serve, this,
                                          nullptr);
   auto* security = webkit_web_context_get_security_manager(context_.get());
