@@ -20,8 +20,10 @@ std::filesystem::path download_folder() {
 // sizes its heap by the machine's memory: left alone, the web process grew
 // by hundreds of MB between full collections. With these settings WebKit
 // looks at the web process's footprint every second and, past 100 MB,
-// collects and drops its caches (harder past 150 MB); it never kills the
-// process. The page is one local document: WebKit's resource caches are off.
+// collects and drops its caches; past 270 MB it also throws away compiled
+// code, which costs a burst of CPU, so that level is kept for real trouble.
+// It never kills the process. The page is one local document: WebKit's
+// resource caches are off.
 WebKitWebContext* new_web_context() {
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, 300);
