@@ -589,6 +589,24 @@ describe('closing by the button, failures, virtual port, log export, layout, str
       hex(Array(60).fill(239)),
     );
     assert.ok(built < 60, `only the log lines near the view are built (${built})`);
+    // A message of hex wraps as it would with its blanks kept as typed (the
+    // lines start and stand alike; only the invisible blank that pre-wrap
+    // leaves hanging at a line's end widens its box).
+    const wraps = await app.run(`const message = [...document.querySelectorAll('.log-message')].at(-1);
+      const range = document.createRange();
+      range.selectNodeContents(message);
+      const lines = () => {
+        const rects = [...range.getClientRects()];
+        return [...rects.map((r) => [r.left, r.top, r.bottom].join()), rects.at(-1).right];
+      };
+      const normal = lines();
+      message.style.whiteSpace = 'pre-wrap';
+      const kept = lines();
+      message.style.whiteSpace = '';
+      return [normal, kept, getComputedStyle(message).whiteSpace];`);
+    assert.ok(wraps[0].length > 2, 'the message takes more than one line');
+    assert.deepEqual(wraps[0], wraps[1]);
+    assert.equal(wraps[2], 'normal');
 
     // Only the rows near the box's visible part are built; read by scrolling,
     // the rows follow each other without a gap and spell the stream's tail.
@@ -603,6 +621,20 @@ describe('closing by the button, failures, virtual port, log export, layout, str
       rows.map((_, position) => position % 2 === 1),
       'every second row striped, from the first',
     );
+
+    // Blanks that normal wrapping would fold show as typed.
+    await chooseFormat(app, 'ASCII');
+    await clearSendBox(app);
+    await app.sendFromBox('A  B');
+    await app.waitForLog('TX', 'ASCII: A  B');
+    const [whole, first] = await app.run(`const message = [...document.querySelectorAll('.log-message')].find((m) => m.textContent === 'ASCII: A  B');
+      const range = document.createRange();
+      range.setStart(message.firstChild, 7);
+      range.setEnd(message.firstChild, 11);
+      const whole = range.getBoundingClientRect().width;
+      range.setEnd(message.firstChild, 8);
+      return [whole, range.getBoundingClientRect().width];`);
+    assert.ok(Math.abs(whole - 4 * first) < 0.5, `four characters wide (${whole} for ${first} each)`);
 
     await app.click('Disconnect');
   });

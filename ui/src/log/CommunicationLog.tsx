@@ -128,6 +128,10 @@ function MenuItem({ label, onClick, last }: { label: string; onClick: () => void
   );
 }
 
+// Text whose blanks white-space: normal would fold: a blank at either end, two
+// in a row, or a blank other than the space (a tab, say).
+const spaced = /^\s|\s$|\s\s|[^\S ]/;
+
 // Log lines are the page's longest list, so their fixed look lives in the
 // stylesheet (classes log-*) rather than in per-line inline styles.
 const LogLine = memo(function LogLine({
@@ -139,12 +143,13 @@ const LogLine = memo(function LogLine({
   copied: boolean;
   onCopy: (entry: StoredLogEntry) => void;
 }) {
+  const shown = entry.message.replace(/\r\n|\r|\n/g, ' ');
   return (
     <div className="log-line" title="Click to copy" onClick={() => onCopy(entry)}>
       <span className="log-time">{formatLogTime(entry.timestamp)}</span>
       <span className={`log-label log-${entry.direction}`}>{labelOf(entry.direction)}</span>
       {/* Line breaks show as blanks here; copies and the export keep them. */}
-      <span className="log-message">{entry.message.replace(/\r\n|\r|\n/g, ' ')}</span>
+      <span className={spaced.test(shown) ? 'log-message log-spaced' : 'log-message'}>{shown}</span>
       {copied && <span className="log-copied">Copied</span>}
     </div>
   );
