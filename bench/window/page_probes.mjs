@@ -1,6 +1,6 @@
 // What the benchmark runs in the page. The probes of a phase are put in place
 // before it starts and read after it ends; while it runs they cost a few
-// stores per frame and a look at the log's last line per log change.
+// stores and a look at the log's last line per frame.
 
 /** The page's wall clock (ms since the epoch); compared with the host's. */
 export const PAGE_CLOCK = 'return performance.timeOrigin + performance.now();';
@@ -9,9 +9,9 @@ export const PAGE_CLOCK = 'return performance.timeOrigin + performance.now();';
  * Puts the probes of a phase in place, as window.__tallowickBench:
  * - frames(): stops the requestAnimationFrame loop, answers its frame times;
  * - panel: a promise of the frame in which the Virtual Port panel shows;
- * - caughtUp: a promise of the frame in which the log's last line ends with
- *   the given hex text (the last line and the one before it, should the
- *   final chunk have come in two reads).
+ * - caughtUp: a promise of the first frame whose rendering shows the log's
+ *   last line ending with the given hex text (the last line and the one
+ *   before it, should the final chunk have come in two reads).
  * Times of the promises are the page's wall clock: {seen, frame}.
  */
 export const INSTALL_PROBES = `
@@ -61,13 +61,14 @@ const caughtUp = () => {
   const text = (n > 1 ? messages[n - 2].textContent + ' ' : '') + messages[n - 1].textContent;
   return text.endsWith(tail);
 };
+// Looked at once a frame. (A MutationObserver on the log's subtree made the
+// web process keep what the log dropped: it grew by 18 MB/s at 1.2 MB/s.)
 probes.caughtUp = new Promise((resolve) => {
-  const observer = new MutationObserver(() => {
-    if (!caughtUp()) return;
-    observer.disconnect();
-    firstFrameAfter(resolve);
-  });
-  observer.observe(log, { childList: true, subtree: true, characterData: true });
+  const look = () => {
+    if (caughtUp()) resolve({ seen: now(), frame: now() });
+    else requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
 });
 `;
 

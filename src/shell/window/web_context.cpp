@@ -17,12 +17,13 @@ std::filesystem::path download_folder() {
 
 // The page keeps a bounded log, but under a fast stream it makes garbage at
 // the rate the data comes (some 30 MB/s at 1.2 MB/s), and JavaScriptCore
-// sizes its heap by the machine's memory: left alone, the web process grew
-// by hundreds of MB between full collections. With these settings WebKit
-// looks at the web process's footprint every second and, past 100 MB,
-// collects and drops its caches; past 270 MB it also throws away compiled
-// code, which costs a burst of CPU, so that level is kept for real trouble.
-// It never kills the process. The page is one local document: WebKit's
+// sizes its heap by the machine's memory, so a full collection comes late.
+// With these settings WebKit looks at the web process's footprint every
+// second and, past 100 MB, collects and drops its caches; past 270 MB it
+// also throws away compiled code, which costs a burst of CPU, so that level
+// is kept for real trouble. It never kills the process. Over a minute at
+// 1.2 MB/s the process tree stayed between 325 and 420 MB with them and
+// between 365 and 460 MB without. The page is one local document: WebKit's
 // resource caches are off.
 WebKitWebContext* new_web_context() {
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
