@@ -1,4 +1,4 @@
-import { memo, useEffect, useMemo, useRef, useState, type CSSProperties, type Key, type ReactNode, type RefObject } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type CSSProperties, type Key, type ReactNode, type Ref, type RefObject } from 'react';
 import { copyText } from '../clipboard';
 import { useWindowedList } from '../scrolling/useWindowedList';
 
@@ -124,6 +124,15 @@ const TableRow = memo(function TableRow({
   );
 });
 
+/** A row that stands for rows not built; without a height it only keeps the stripes' parity. */
+function SpacerRow({ span, height, ref }: { span: number; height?: number; ref?: Ref<HTMLTableRowElement> }) {
+  return (
+    <tr ref={ref} className="row-spacer" aria-hidden="true" style={height === undefined ? undefined : { height }}>
+      <td colSpan={span} />
+    </tr>
+  );
+}
+
 const emptyCell: CSSProperties = {
   textAlign: 'center',
   padding: 48,
@@ -242,20 +251,13 @@ function DataTableImpl<T extends Row>({
           ) : (
             <>
               {windowed && (
-                <tr
+                <SpacerRow
                   ref={topSpacer as RefObject<HTMLTableRowElement>}
-                  className="row-spacer"
-                  aria-hidden="true"
-                  style={{ height: range.before }}
-                >
-                  <td colSpan={columns.length} />
-                </tr>
+                  span={columns.length}
+                  height={range.before}
+                />
               )}
-              {windowed && range.first % 2 === 0 && (
-                <tr className="row-spacer" aria-hidden="true">
-                  <td colSpan={columns.length} />
-                </tr>
-              )}
+              {windowed && range.first % 2 === 0 && <SpacerRow span={columns.length} />}
               {shown.slice(range.first, range.end).map((row, i) => {
                 const position = range.first + i;
                 const isSelected = selectable && selected === position;
@@ -274,11 +276,7 @@ function DataTableImpl<T extends Row>({
                   />
                 );
               })}
-              {windowed && (
-                <tr className="row-spacer" aria-hidden="true" style={{ height: range.after }}>
-                  <td colSpan={columns.length} />
-                </tr>
-              )}
+              {windowed && <SpacerRow span={columns.length} height={range.after} />}
             </>
           )}
         </tbody>
