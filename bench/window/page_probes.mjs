@@ -1,6 +1,6 @@
 // What the benchmark runs in the page. The probes of a phase are put in place
 // before it starts and read after it ends; while it runs they cost a few
-// stores and a look at the log's last line per frame.
+// stores per frame and a look at the log's last line every 16 ms.
 
 /** The page's wall clock (ms since the epoch); compared with the host's. */
 export const PAGE_CLOCK = 'return performance.timeOrigin + performance.now();';
@@ -61,14 +61,17 @@ const caughtUp = () => {
   const text = (n > 1 ? messages[n - 2].textContent + ' ' : '') + messages[n - 1].textContent;
   return text.endsWith(tail);
 };
-// Looked at once a frame. (A MutationObserver on the log's subtree made the
-// web process keep what the log dropped: it grew by 18 MB/s at 1.2 MB/s.)
+// Looked at every 16 ms from a timer. Not from a requestAnimationFrame loop:
+// while a frame callback is always waiting, WebKit runs no garbage collection
+// in the idle time between frames, and at 1.2 MB/s the web process then holds
+// some 90 MB more. (A MutationObserver on the log's subtree was worse: the
+// process kept what the log dropped.)
 probes.caughtUp = new Promise((resolve) => {
-  const look = () => {
-    if (caughtUp()) resolve({ seen: now(), frame: now() });
-    else requestAnimationFrame(look);
-  };
-  requestAnimationFrame(look);
+  const timer = setInterval(() => {
+    if (!caughtUp()) return;
+    clearInterval(timer);
+    firstFrameAfter(resolve);
+  }, 16);
 });
 `;
 

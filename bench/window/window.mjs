@@ -26,6 +26,11 @@ const PHASES = [
 ];
 const PHASE_SECONDS = 10;
 const SOAK_SECONDS = 60;
+// The soak's readings start this far into it. The phase before it runs the
+// frame probe, and while a requestAnimationFrame callback always waits, WebKit
+// does no garbage collection between frames: the web process ends that phase
+// holding some 90 MB that the program itself, with no probe, does not.
+const SOAK_LEAD_IN_SECONDS = 10;
 const SETTLE_MS = 2_000; // after connecting, before the idle reading
 const IDLE_MS = 10_000;
 const PULSE_MS = 3_000; // "Receiving data" pulses for 3 s after a chunk
@@ -279,21 +284,24 @@ class Bench {
     const soak = await this.phase({
       rate,
       chunk,
-      seconds: SOAK_SECONDS,
+      seconds: SOAK_LEAD_IN_SECONDS + SOAK_SECONDS,
       probe: false,
       during: async (started) => {
-        for (let s = 0; s <= SOAK_SECONDS; s += 10) {
+        for (let s = 0; s <= SOAK_LEAD_IN_SECONDS + SOAK_SECONDS; s += 10) {
           await sleep(Math.max(0, started + s * 1000 - performance.now()));
           samples.push(this.tree.memory());
         }
       },
     });
-    note(`soak: tree PSS every 10 s: ${samples.map((m) => f1(m.pss)).join(' ')} MB`);
-    note(`soak: of which anon: ${samples.map((m) => f1(m.anon)).join(' ')} MB; catch-up ${f1(soak.catchUp)} ms`);
+    const lead = SOAK_LEAD_IN_SECONDS / 10;
+    const shown = (field) => samples.map((m, i) => (i === lead ? '| ' : '') + f1(m[field])).join(' ');
+    note(`soak: tree PSS every 10 s (readings after the |): ${shown('pss')} MB`);
+    note(`soak: of which anon: ${shown('anon')} MB; catch-up ${f1(soak.catchUp)} ms`);
     note(`after the soak: ${this.memoryText()}`);
+    const read = samples.slice(lead).map((m) => m.pss);
     result(
-      `soak seconds=${SOAK_SECONDS} tree_pss_mb_start=${f1(samples[0].pss)} ` +
-        `tree_pss_mb_end=${f1(samples[samples.length - 1].pss)} ` +
+      `soak seconds=${SOAK_SECONDS} tree_pss_mb_start=${f1(read[0])} tree_pss_mb_end=${f1(read[read.length - 1])} ` +
+        `tree_pss_mb_min=${f1(Math.min(...read))} tree_pss_mb_max=${f1(Math.max(...read))} ` +
         `web_cpu_pct=${f1(soak.webCpu)} lost=${soak.lost} reordered=${soak.reordered ? 1 : 0}`,
     );
   }
