@@ -15,16 +15,17 @@ std::filesystem::path download_folder() {
   return std::filesystem::path(g_get_home_dir()) / "Downloads";
 }
 
-// The page keeps a bounded log, but under a fast stream it makes garbage at
-// the rate the data comes (some 30 MB/s at 1.2 MB/s), and JavaScriptCore
+// The page keeps a bounded log, but under a fast stream it makes garbage
+// faster than the data comes (at least 33 MB/s at 1.2 MB/s), and JavaScriptCore
 // sizes its heap by the machine's memory, so a full collection comes late.
 // With these settings WebKit looks at the web process's footprint every
 // second and, past 100 MB, collects and drops its caches; past 270 MB it
 // also throws away compiled code, which costs a burst of CPU, so that level
 // is kept for real trouble. It never kills the process. Over a minute at
-// 1.2 MB/s the process tree stayed between 325 and 420 MB with them and
-// between 365 and 460 MB without. The page is one local document: WebKit's
-// resource caches are off.
+// 1.2 MB/s, with a requestAnimationFrame loop running (which keeps WebKit
+// from collecting between frames), the process tree stayed between 325 and
+// 420 MB with them and between 365 and 460 MB without. The page is one local
+// document: WebKit's resource caches are off.
 WebKitWebContext* new_web_context() {
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, 300);
