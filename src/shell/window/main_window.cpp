@@ -36,6 +36,28 @@ void set_rendering_mode(WebKitSettings* settings) {
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
+// Garbage collection when JavaScriptCore's allocation budget runs out, not in
+// the idle time between frames. WebKit's opportunistic collections there are
+// young-generation ones, and under a steady stream they can come often enough
+// that the budget never runs out: no full collection follows, and what the
+// bounded log drops stays in the old generation. At 1.2 MB/s that happened in
+// 6 of 10 of the window benchmark's one-minute soaks: the web process's
+// heap grew by some 18 MB/s (the tree from 420 MB to 1.4 GB), with 511 young
+// and 2 full collections. Without them, three soaks in a row held the tree at
+// 310 to 327 MB, with 30 to 34 full collections each, and the web process
+// took less CPU (72 to 82% of a core at 1.2 MB/s instead of 78 to 88%).
+void set_collection_mode(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature),
+                  "OpportunisticSweepingAndGarbageCollection") == 0) {
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+  }
+  webkit_feature_list_unref(features);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const WindowConfig& config, const Icon& icon, const WebContext& context,
@@ -55,6 +77,7 @@ MainWindow::MainWindow(const WindowConfig& config, const Icon& icon, const WebCo
                    content.get(), "is-controlled-by-automation", context.automation(), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   set_rendering_mode(settings);
+  set_collection_mode(settings);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
