@@ -62,10 +62,9 @@ const caughtUp = () => {
   return text.endsWith(tail);
 };
 // Looked at every 16 ms from a timer. Not from a requestAnimationFrame loop:
-// while a frame callback is always waiting, WebKit runs no garbage collection
-// in the idle time between frames, and at 1.2 MB/s the web process then holds
-// some 90 MB more. (With a MutationObserver on the log's subtree instead, it
-// grew by 18 MB/s.)
+// a frame callback that always waits changes when WebKit collects garbage (it
+// skips the collections it would make between frames), so the soak would
+// measure the probe as much as the program.
 probes.caughtUp = new Promise((resolve) => {
   const timer = setInterval(() => {
     if (!caughtUp()) return;

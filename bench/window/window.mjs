@@ -26,10 +26,9 @@ const PHASES = [
 ];
 const PHASE_SECONDS = 10;
 const SOAK_SECONDS = 60;
-// The soak's readings start this far into it. The phase before it runs the
-// frame probe, and while a requestAnimationFrame callback always waits, WebKit
-// does no garbage collection between frames: the web process ends that phase
-// holding some 90 MB that the program itself, with no probe, does not.
+// The soak's readings start this far into it: the phase before it ends with
+// the CSV export of a full log, whose garbage (some 110 MB of the tree) the
+// web process has collected by then.
 const SOAK_LEAD_IN_SECONDS = 10;
 const SETTLE_MS = 2_000; // after connecting, before the idle reading
 const IDLE_MS = 10_000;
