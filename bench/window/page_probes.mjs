@@ -9,9 +9,9 @@ export const PAGE_CLOCK = 'return performance.timeOrigin + performance.now();';
  * Puts the probes of a phase in place, as window.__tallowickBench:
  * - frames(): stops the requestAnimationFrame loop, answers its frame times;
  * - panel: a promise of the frame in which the Virtual Port panel shows;
- * - caughtUp: a promise of the first frame whose rendering shows the log's
- *   last line ending with the given hex text (the last line and the one
- *   before it, should the final chunk have come in two reads).
+ * - caughtUp: a promise of the first frame after a look (made every 16 ms)
+ *   finds the log's last line ending with the given hex text (the last line and
+ *   the one before it, should the final chunk have come in two reads).
  * Times of the promises are the page's wall clock: {seen, frame}.
  */
 export const INSTALL_PROBES = `
