@@ -15,27 +15,16 @@ std::filesystem::path download_folder() {
   return std::filesystem::path(g_get_home_dir()) / "Downloads";
 }
 
-// The page keeps a bounded log, but under a fast stream it makes garbage
-// faster than the data comes (at least 33 MB/s at 1.2 MB/s), and JavaScriptCore
-// sizes its heap by the machine's memory, so a full collection comes late.
-// With these settings WebKit looks at the web process's footprint every
-// second and, past 100 MB, collects and drops its caches; past 270 MB it
-// also throws away compiled code, which costs a burst of CPU, so that level
-// is kept for real trouble. It never kills the process. Over a minute at
-// 1.2 MB/s, with a requestAnimationFrame loop running (which keeps WebKit
-// from collecting between frames), the process tree stayed between 325 and
-// 420 MB with them and between 365 and 460 MB without. The page is one local
-// document: WebKit's resource caches are off.
+// The page is one local document: WebKit's resource caches are off. The
+// web process's memory is left to WebKit's defaults. Memory-pressure
+// settings (a check of its footprint every second, collecting past 100 MB)
+// were tried with the window's garbage collection as it is now, and gave
+// nothing: at 1.2 MB/s the process tree ended the phase at 310 to 343 MB with
+// them and at 314 MB without, and stayed between 302 and 343 MB over a one-minute
+// soak with them and between 305 and 328 MB without, while the check itself
+// cost about half a percent of a core with the window idle.
 WebKitWebContext* new_web_context() {
-  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(pressure, 300);
-  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 1.0 / 3);
-  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.9);
-  webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
-  webkit_memory_pressure_settings_set_poll_interval(pressure, 1);
-  auto* context = WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
-  webkit_memory_pressure_settings_free(pressure);
+  WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   return context;
 }
