@@ -388,16 +388,9 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     );
 
     // The narrow layout below 768 px, with its tabs.
-    const window = app.driver.manage().window();
-    const setInnerWidth = async (width) => {
-      await window.setRect({ width, height: 640 });
-      const inner = await app.run('return window.innerWidth');
-      if (inner !== width) await window.setRect({ width: width + (width - inner), height: 640 });
-      await app.waitFor(`return window.innerWidth === ${width}`, `a ${width} px wide page`);
-    };
     const logCount = (await app.logLines()).length;
     const rowCount = (await app.tableRows()).length;
-    await setInnerWidth(767);
+    await app.setInnerWidth(767);
     await app.waitFor(`return !!document.querySelector('nav')`, 'the tab bar');
     assert.deepEqual(
       await app.run(`return [...document.querySelectorAll('nav button')].map((b) => [b.textContent, b.getAttribute('aria-current')])`),
@@ -415,9 +408,9 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     // The sort is the table's own view state: a new tab starts unsorted.
     assert.deepEqual(await app.tableRows(), arrival);
     await app.click('Connect');
-    await setInnerWidth(768);
+    await app.setInnerWidth(768);
     await app.waitFor(`return !document.querySelector('nav') && !!document.querySelector('aside')`, 'the desktop layout');
-    await setInnerWidth(960);
+    await app.setInnerWidth(960);
   });
 
   s.scenario('10. another origin never enters the window, and frames in the page reach nothing', async (app, device) => {

@@ -145,6 +145,18 @@ export class App {
     return file;
   }
 
+  /**
+   * Makes the page `width` CSS pixels wide (the window's frame is added to
+   * what the window manager is asked for), at the start's height of 640.
+   */
+  async setInnerWidth(width) {
+    const window = this.driver.manage().window();
+    await window.setRect({ width, height: 640 });
+    const inner = await this.run('return window.innerWidth');
+    if (inner !== width) await window.setRect({ width: width + (width - inner), height: 640 });
+    await this.waitFor(`return window.innerWidth === ${width}`, `a ${width} px wide page`);
+  }
+
   /** The button whose text is `text` (exactly, after trimming). */
   async button(text) {
     return waitUntil(async () => {
@@ -270,7 +282,7 @@ export async function withScreenshotOnFailure(t, app, body) {
 
 // Page side of listItems/listView: the box, the container and the items of
 // the traffic table ('table') and of the Communication Log ('log').
-const LISTS = `
+export const LISTS = `
   const LIST_PARTS = {
     table: { container: () => document.querySelector('tbody.mono'), item: 'tr.data-row',
              value: (row) => [...row.children].map((cell) => cell.textContent) },

@@ -34,31 +34,6 @@ const lines = () => screen.queryAllByTitle('Click to copy').map((l) => l.textCon
 const press = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
 
 describe('CommunicationLog view', () => {
-  it('follows the end when the filtered count changes, not on a filter change that keeps it', () => {
-    const scrollTo = vi.fn();
-    Object.defineProperty(HTMLElement.prototype, 'scrollTo', { value: scrollTo, configurable: true });
-    try {
-      const { rerender } = render(<CommunicationLog entries={logViewOf(mixed)} onExport={vi.fn()} />);
-      const scrolls = () => {
-        const n = scrollTo.mock.calls.length;
-        scrollTo.mockClear();
-        return n;
-      };
-      expect(scrolls()).toBe(1);
-      press('TX'); // 4 entries shown before, 1 now
-      expect(scrolls()).toBe(1);
-      press('RX'); // 1 and 1
-      expect(scrolls()).toBe(0);
-      const more = [...mixed, entry('tx', 'ASCII: again')];
-      rerender(<CommunicationLog entries={logViewOf(more)} onExport={vi.fn()} />);
-      expect(scrolls()).toBe(0); // the new entry does not pass the RX filter
-      rerender(<CommunicationLog entries={logViewOf([...more, entry('rx', '0A')])} onExport={vi.fn()} />);
-      expect(scrolls()).toBe(1);
-    } finally {
-      delete (HTMLElement.prototype as { scrollTo?: unknown }).scrollTo;
-    }
-  });
-
   it('shows the empty text and offers no export without entries', () => {
     renderLog([]);
     expect(screen.getByText('Communication log will appear here')).toBeInTheDocument();

@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useRef, useState, type CSSProperties, type RefObject } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type RefObject } from 'react';
 import { copyText } from '../clipboard';
 import { useWindowedList } from '../scrolling/useWindowedList';
 import type { LogDirection } from '../session/types';
@@ -70,6 +70,8 @@ const menuStyle: CSSProperties = {
 const bodyStyle: CSSProperties = {
   flex: 1,
   overflowY: 'auto',
+  // The windowed list keeps the line in sight where it is by itself.
+  overflowAnchor: 'none',
   background: 'var(--bg)',
   fontFamily: MONO_FONTS,
   fontSize: 11,
@@ -177,7 +179,7 @@ export const CommunicationLog = memo(function CommunicationLog({
 
   const direction = filter ?? undefined;
   const total = entries.count(direction);
-  const shown = entries.newest(maxVisibleEntries, direction);
+  const shown = useMemo(() => entries.newest(maxVisibleEntries, direction), [entries, direction]);
   const hidden = total - shown.length;
   // Grows with every new entry that passes the filter, also once the log is
   // full and the kept count stands still.
@@ -199,18 +201,9 @@ export const CommunicationLog = memo(function CommunicationLog({
     };
   }, []);
 
-  // Set while the view is on its way to the end; the user's own scrolling ends it.
-  const following = useRef(false);
-  const toEnd = useCallback(() => {
-    const body = bodyRef.current;
-    if (body && typeof body.scrollTo === 'function') {
-      body.scrollTo({ top: body.scrollHeight, behavior: 'smooth' });
-    }
-  }, []);
-
   // Only the lines in and near the visible part are built; a line's height
-  // is known once it has been, so the end moves when the newest lines show.
-  const { range, windowed, topSpacer } = useWindowedList({
+  // is known once it has been.
+  const { range, windowed, topSpacer, followEnd } = useWindowedList({
     box: bodyRef,
     list: bodyRef,
     itemSelector: 'div.log-line',
@@ -218,33 +211,22 @@ export const CommunicationLog = memo(function CommunicationLog({
     keyOf: keyOfEntry,
     sizeClassOf: sizeClassOfEntry,
     fallbackHeight: 21,
-    onResized: () => {
-      if (following.current) toEnd();
-    },
   });
 
-  // The view follows the end when the filtered count changes: a new entry
-  // that passes the filter, or a change of filter to another count.
+  // The view follows the end when the filtered count changes (a new entry
+  // that passes the filter, or a change of filter to another count), and a
+  // log made anew opens at its end.
   const seen = useRef<{ filter: LogDirection | null; arrivals: number; total: number } | null>(null);
-  useEffect(() => {
+  useLayoutEffect(() => {
     const before = seen.current;
     seen.current = { filter, arrivals, total };
-    const newEntry = before !== null && before.filter === filter && before.arrivals !== arrivals;
-    if (before !== null && before.total === total && !newEntry) return;
-    following.current = true;
-    toEnd();
-  }, [arrivals, filter, total, toEnd]);
-
-  useEffect(() => {
-    const body = bodyRef.current;
-    if (!body) return;
-    const stop = () => {
-      following.current = false;
-    };
-    const inputs = ['wheel', 'mousedown', 'touchstart', 'keydown'] as const;
-    inputs.forEach((name) => body.addEventListener(name, stop, { passive: true }));
-    return () => inputs.forEach((name) => body.removeEventListener(name, stop));
-  }, []);
+    if (before === null) {
+      followEnd('instant');
+      return;
+    }
+    const newEntry = before.filter === filter && before.arrivals !== arrivals;
+    if (before.total !== total || newEntry) followEnd('smooth');
+  }, [arrivals, filter, total, followEnd]);
 
   useEffect(() => {
     if (!menuOpen) return;

@@ -1,7 +1,8 @@
-import { render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import type { ListedRow, TrafficRow } from '../session/types';
+import { fakeTableLayout } from '../test/fakeTableLayout';
 import { DataTable } from './DataTable';
 import { appendRows } from './rows';
 import { rowKey, trafficColumns } from './trafficColumns';
@@ -152,5 +153,42 @@ describe('rendering', () => {
     rerender(<DataTable columns={trafficColumns} data={[make(0), ...data]} getRowKey={rowKey} selectable onRowClick={onRowClick} />);
     expect(rowOf('D2')).toHaveAttribute('aria-selected', 'true');
     expect(rowOf('D3')).toHaveAttribute('aria-selected', 'false');
+  });
+
+  it('hands a clicked row its shown position in a sorted table scrolled past rows that are not built', () => {
+    const layout = fakeTableLayout({ rowHeight: 20, headerHeight: 30, boxHeight: 100 });
+    try {
+      const onRowClick = vi.fn();
+      const data = Array.from({ length: 60 }, (_, i) => ({
+        ...row('RX', `D${i}`, `10:00:${String(59 - i).padStart(2, '0')}.000`),
+        id: i,
+      }));
+      render(<DataTable columns={trafficColumns} data={data} selectable onRowClick={onRowClick} />);
+      fireEvent.click(screen.getByRole('columnheader', { name: 'Time' })); // the newest data first
+      const box = screen.getByRole('table').parentElement!;
+      act(() => {
+        box.scrollTop = 600;
+        box.dispatchEvent(new Event('scroll'));
+      });
+      const body = screen.getByRole('table').querySelector('tbody')!;
+      expect(body.querySelector('tr.data-row')!.textContent).not.toContain('D59');
+      expect(body.querySelectorAll('tr[aria-hidden="true"]').length).toBeGreaterThan(0);
+
+      // A row well inside the built ones; sorted by time, D<n> stands at 59 - n.
+      const clicked = body.querySelectorAll('tr.data-row')[3] as HTMLTableRowElement;
+      const n = Number(clicked.cells[1].textContent!.slice(1));
+      fireEvent.click(clicked);
+      expect(onRowClick).toHaveBeenLastCalledWith(data[n], 59 - n);
+      expect(clicked).toHaveAttribute('aria-selected', 'true');
+      // The selection is that position: back at the top, where it is not
+      // built, no row shows it.
+      act(() => {
+        box.scrollTop = 0;
+        box.dispatchEvent(new Event('scroll'));
+      });
+      expect([...body.querySelectorAll('tr[aria-selected="true"]')]).toEqual([]);
+    } finally {
+      layout.undo();
+    }
   });
 });

@@ -46,6 +46,8 @@ function alignOf(column: Column): CSSProperties['textAlign'] {
 const boxStyle: CSSProperties = {
   flex: 1,
   overflow: 'auto',
+  // The windowed list keeps the row in sight where it is by itself.
+  overflowAnchor: 'none',
   background: 'var(--card)',
   border: '1px solid var(--border)',
   borderRadius: 10,
@@ -69,7 +71,8 @@ const headerCell: CSSProperties = {
 
 /** What a row reports back to its table; one object for the table's life. */
 interface RowEvents {
-  click: (row: Row, position: number) => void;
+  /** `element` is the clicked row; its position in the shown order is counted from it. */
+  click: (row: Row, element: HTMLTableRowElement) => void;
   copy: (row: Row, key: string) => void;
 }
 
@@ -107,7 +110,7 @@ const TableRow = memo(function TableRow({
       className={className}
       style={style}
       aria-selected={selected}
-      onClick={(event) => events.click(row, event.currentTarget.sectionRowIndex)}
+      onClick={(event) => events.click(row, event.currentTarget)}
     >
       {columns.map((column, c) => (
         <td
@@ -172,14 +175,11 @@ function DataTableImpl<T extends Row>({
   }, [data, sortKey, sortDirection]);
 
   const keyOf = (row: T, position: number): Key => (getRowKey && !selectable ? getRowKey(row) : position);
-  const toBottom = () => {
-    if (autoScroll && boxRef.current) boxRef.current.scrollTop = boxRef.current.scrollHeight;
-  };
   // Only the rows in and near the box's visible part are built (a row of a
-  // fast stream holds up to 1,535 characters); the stripes stay on
+  // fast stream holds up to 3,071 characters); the stripes stay on
   // nth-child, so the spacers before the first built row come in the number
   // that keeps each row's position parity.
-  const { range, windowed, topSpacer } = useWindowedList({
+  const { range, windowed, topSpacer, followEnd } = useWindowedList({
     box: boxRef,
     list: bodyRef,
     itemSelector: 'tr.data-row',
@@ -187,17 +187,24 @@ function DataTableImpl<T extends Row>({
     keyOf,
     sizeClassOf: (row) => columns.reduce((length, column) => length + fieldText(row, column.key).length, 0),
     fallbackHeight: 31,
-    onResized: toBottom,
   });
 
-  useEffect(toBottom, [autoScroll, data]);
+  useEffect(() => {
+    if (autoScroll) followEnd('instant');
+  }, [autoScroll, data, followEnd]);
 
   // The handlers read the latest props through a reference, so the rows get
   // one unchanging events object and their memo holds.
-  const latest = useRef({ selectable, onRowClick });
-  latest.current = { selectable, onRowClick };
+  const latest = useRef({ selectable, onRowClick, first: range.first });
+  latest.current = { selectable, onRowClick, first: range.first };
   const [events] = useState<RowEvents>(() => ({
-    click: (row, position) => {
+    click: (row, element) => {
+      // The shown position: the rows built before this one, after those
+      // that stand unbuilt above the first (the spacer rows are not counted).
+      let position = latest.current.first;
+      for (let e = element.previousElementSibling; e; e = e.previousElementSibling) {
+        if (e.classList.contains('data-row')) position += 1;
+      }
       if (latest.current.selectable) setSelected(position);
       latest.current.onRowClick?.(row as T, position);
     },
