@@ -8,6 +8,8 @@ import { TabBar, type MobileTab } from './layout/TabBar';
 import { TitleBar } from './layout/TitleBar';
 import { useIsMobile } from './layout/useIsMobile';
 import { usePaneDrag } from './layout/usePaneDrag';
+import { STREAM_PACE_MS } from './pacing/pacer';
+import { usePacer } from './pacing/usePacer';
 import { ConnectionPanel } from './monitor/ConnectionPanel';
 import { useSerialSession } from './session/useSerialSession';
 import { TrafficSimulator } from './simulation/TrafficSimulator';
@@ -23,10 +25,11 @@ import { VirtualPortPanel } from './virtual/VirtualPortPanel';
 const column: CSSProperties = { display: 'flex', flexDirection: 'column' };
 
 export default function App() {
-  const { logs, addLog, addLogs } = useLog();
-  const { serialRows, virtualRows, addRow, addRows, clearSerialRows, clearVirtualRows } = useRowLists();
+  const pacer = usePacer(STREAM_PACE_MS);
+  const { logs, addLog, addLogs } = useLog(pacer);
+  const { serialRows, virtualRows, addRow, addRows, clearSerialRows, clearVirtualRows } = useRowLists(pacer);
 
-  const session = useSerialSession({ addLog, addLogs, addRows });
+  const session = useSerialSession({ addLog, addLogs, addRows, pacer });
 
   // Layout
   const isMobile = useIsMobile();

@@ -67,23 +67,23 @@ describe('the indicator on the page', () => {
 
   it('turns to "Receiving data" as soon as a chunk is handled, and starts afresh with each session', async () => {
     // The clock and the indicator's tick move only when the test says so.
-    vi.useFakeTimers({ toFake: ['Date', 'setInterval', 'clearInterval'] });
+    vi.useFakeTimers({ toFake: ['Date', 'setInterval', 'clearInterval', 'performance'] });
     vi.setSystemTime(Date.UTC(2024, 0, 1, 12, 0, 0));
     const { user } = await renderApp();
     fakeBridge.on('connect', () => null);
     const indicator = () => screen.getByRole('status');
-    const chunk = () => act(() => fakeBridge.emit('serial-data', { hex: '01', bytes: [1], timestamp: Date.now() }));
+    const chunk = () => act(async () => fakeBridge.emit('serial-data', { hex: '01', bytes: [1], timestamp: Date.now() }));
 
     await user.click(screen.getByRole('button', { name: 'Connect' }));
     await screen.findByRole('button', { name: 'Disconnect' });
     expect(indicator()).toHaveTextContent('Waiting for data...');
     act(() => vi.advanceTimersByTime(4500));
     expect(indicator()).toHaveTextContent('Waiting for data...');
-    chunk(); // half a second after the last tick
+    await chunk(); // half a second after the last tick
     expect(indicator()).toHaveTextContent('Receiving data');
     act(() => vi.advanceTimersByTime(5000));
     expect(indicator()).toHaveTextContent('No data for 4s');
-    chunk();
+    await chunk();
     expect(indicator()).toHaveTextContent('Receiving data');
 
     act(() => fakeBridge.emit('serial-disconnect', { reason: 'Port closed (EOF)' }));

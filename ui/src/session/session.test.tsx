@@ -3,7 +3,7 @@ import { StrictMode } from 'react';
 import App from '../App';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeBridge } from '../test/fakeBridge';
-import { deferred, logLines, logMessages, port, renderApp, tableRows } from '../test/harness';
+import { afterStreamPace, deferred, logLines, logMessages, port, renderApp, tableRows } from '../test/harness';
 
 vi.mock('../bridge', () => import('../test/fakeBridge'));
 
@@ -147,7 +147,8 @@ describe('while connected', () => {
   it('turns each chunk into an RX row with the native time and an rx entry', async () => {
     const { user } = await renderApp();
     await connectOk(user);
-    act(() => data('01 03 02 00 0A'));
+    // The first chunk of a stream shows at once.
+    await act(async () => data('01 03 02 00 0A'));
     expect(tableRows()).toEqual([['RX', '01 03 02 00 0A', '13:45:06.007']]);
     expect(logLines().at(-1)).toEqual(['RX', '01 03 02 00 0A']);
   });
@@ -155,7 +156,7 @@ describe('while connected', () => {
   it('keeps 201 rows, newest last, and every entry of many chunks within one turn', async () => {
     const { user } = await renderApp();
     await connectOk(user);
-    act(() => {
+    await act(async () => {
       for (let i = 0; i < 250; i += 1) data(i.toString(16).toUpperCase().padStart(2, '0') + ' FF');
     });
     const rows = tableRows();
@@ -210,8 +211,9 @@ describe('deliveries of many events', () => {
       await connectOk(user);
       let sent = 0;
       for (const size of sizes) {
-        act(() => fakeBridge.deliver(Array.from({ length: size }, () => dataEvent(sent++))));
+        await act(async () => fakeBridge.deliver(Array.from({ length: size }, () => dataEvent(sent++))));
       }
+      await afterStreamPace();
       expect(tableRows().map((row) => row[1])).toEqual(Array.from({ length: 201 }, (_, i) => chunk(i + 49)));
       expect(logMessages().slice(1)).toEqual(Array.from({ length: 250 }, (_, i) => chunk(i)));
       expect(screen.getByRole('status')).toHaveTextContent('Receiving data');
@@ -243,13 +245,15 @@ describe('deliveries of many events', () => {
   it('changes only the new row and the new line in the page when a chunk comes to full lists', async () => {
     const { user } = await renderApp();
     await connectOk(user);
-    act(() => fakeBridge.deliver(Array.from({ length: 600 }, (_, i) => dataEvent(i))));
-    const observer = new MutationObserver(() => {});
+    await act(async () => fakeBridge.deliver(Array.from({ length: 600 }, (_, i) => dataEvent(i))));
+    const records: MutationRecord[] = [];
+    const observer = new MutationObserver((seen) => records.push(...seen));
     observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
-    act(() => fakeBridge.deliver([dataEvent(600)]));
+    await act(async () => fakeBridge.deliver([dataEvent(600)]));
+    await afterStreamPace();
     // Table rows and log lines that were added or changed (not those that went).
     const touched = new Set<Element>();
-    for (const record of observer.takeRecords()) {
+    for (const record of [...records, ...observer.takeRecords()]) {
       const nodes = record.type === 'childList' ? [...record.addedNodes] : [record.target];
       for (const node of nodes) {
         const element = node instanceof Element ? node : node.parentElement;
@@ -277,7 +281,7 @@ describe('lifecycle', () => {
     await waitFor(() => expect(screen.getByLabelText('Port')).toHaveValue('COM3'));
     screen.getByRole('button', { name: 'Connect' }).click();
     await screen.findByRole('button', { name: 'Disconnect' });
-    act(() => data('5A'));
+    await act(async () => data('5A'));
     expect(tableRows()).toEqual([['RX', '5A', '13:45:06.007']]);
     expect(logMessages()).toEqual(['Opened COM3 @ 115200 baud (timeout: 1000ms)', '5A']);
     unmount();

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { afterDelivery, invoke, listen, type BridgeEvent, type UnlistenFn } from '../bridge';
 import { failureText } from '../bridge/failure';
+import type { Pace, Pacer } from '../pacing/pacer';
 import { CHUNK_ROW_LIMIT } from '../traffic/rows';
 import type { AddRows } from '../traffic/useRowLists';
 import { formatRowTime, sentShownForm } from './format';
@@ -16,14 +17,16 @@ import type {
 
 export interface SessionDeps {
   addLog: (direction: LogDirection, message: string) => void;
-  addLogs: (direction: LogDirection, messages: readonly string[]) => void;
+  addLogs: (direction: LogDirection, messages: readonly string[], pace?: Pace) => void;
   addRows: AddRows;
+  /** Paces what the session's stream shows (rows, entries, the time of the last chunk). */
+  pacer: Pacer;
 }
 
 type SessionEvent = { kind: 'data'; payload: SerialDataEvent } | { kind: 'end'; payload: DisconnectEvent };
 
 /** The serial session as the page drives it: ports, form, connect, send, disconnect. */
-export function useSerialSession({ addLog, addLogs, addRows }: SessionDeps) {
+export function useSerialSession({ addLog, addLogs, addRows, pacer }: SessionDeps) {
   const [connected, setConnected] = useState(false);
   const [connecting, setConnecting] = useState(false);
   const [errorMessage, setErrorMessage] = useState<string | null>(null);
@@ -36,7 +39,17 @@ export function useSerialSession({ addLog, addLogs, addRows }: SessionDeps) {
   const [timeoutMs, setTimeoutMs] = useState(1000);
   const [sendData, setSendData] = useState('');
   const [sendFormat, setSendFormat] = useState<SendFormat>('ascii');
-  const [lastDataTime, setLastDataTime] = useState<number | null>(null);
+  const [lastDataTime, setShownDataTime] = useState<number | null>(null);
+  // The time of the last chunk, shown with the chunks it came with.
+  const dataTime = useRef<number | null>(null);
+  const [publishDataTime] = useState(() => () => setShownDataTime(dataTime.current));
+  const setLastDataTime = useCallback(
+    (time: number | null, pace: Pace = 'now') => {
+      dataTime.current = time;
+      pacer.show(publishDataTime, pace);
+    },
+    [pacer, publishDataTime],
+  );
 
   const { adopt: adoptSubscriptions, drop: dropSubscriptions } = useSubscriptions();
   const connectRunning = useRef(false);
@@ -46,7 +59,11 @@ export function useSerialSession({ addLog, addLogs, addRows }: SessionDeps) {
   // Events of the shell's delivery in progress; applied together once it is over.
   const delivered = useRef<SessionEvent[]>([]);
 
-  /** Chunks in arrival order: one append of their rows, one of their entries, one `lastDataTime`. */
+  /**
+   * Chunks in arrival order: one append of their rows, one of their entries,
+   * one `lastDataTime`, shown at the stream's pace: a chunk after a quiet
+   * spell at once, a steady stream some ten times a second.
+   */
   const applyChunks = useCallback(
     (chunks: readonly SerialDataEvent[]) => {
       if (chunks.length === 0) return;
@@ -54,11 +71,16 @@ export function useSerialSession({ addLog, addLogs, addRows }: SessionDeps) {
         'serial',
         chunks.map((chunk) => ({ direction: 'RX', data: chunk.hex, timestamp: formatRowTime(chunk.timestamp) })),
         CHUNK_ROW_LIMIT,
+        'paced',
       );
-      addLogs('rx', chunks.map((chunk) => chunk.hex));
-      setLastDataTime(Date.now());
+      addLogs(
+        'rx',
+        chunks.map((chunk) => chunk.hex),
+        'paced',
+      );
+      setLastDataTime(Date.now(), 'paced');
     },
-    [addLogs, addRows],
+    [addLogs, addRows, setLastDataTime],
   );
 
   /** Applies events in their order: the chunks together, then the session's end if it came. */
@@ -80,7 +102,7 @@ export function useSerialSession({ addLog, addLogs, addRows }: SessionDeps) {
       }
       applyChunks(chunks);
     },
-    [addLog, applyChunks, dropSubscriptions],
+    [addLog, applyChunks, dropSubscriptions, setLastDataTime],
   );
 
   const applyDelivered = useCallback(() => {
@@ -173,6 +195,7 @@ export function useSerialSession({ addLog, addLogs, addRows }: SessionDeps) {
     onSessionEvent,
     applyEvents,
     adoptSubscriptions,
+    setLastDataTime,
   ]);
 
   const handleDisconnect = useCallback(async () => {
@@ -185,7 +208,7 @@ export function useSerialSession({ addLog, addLogs, addRows }: SessionDeps) {
     setLastDataTime(null);
     dropSubscriptions();
     addLog('info', 'Port closed');
-  }, [addLog, dropSubscriptions]);
+  }, [addLog, dropSubscriptions, setLastDataTime]);
 
   const handleSend = useCallback(async () => {
     if (sendData === '' || !connected) return;

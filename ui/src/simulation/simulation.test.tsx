@@ -1,6 +1,7 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeBridge } from '../test/fakeBridge';
+import { STREAM_PACE_MS } from '../pacing/pacer';
 import { logLines, logMessages, renderApp, tableRows } from '../test/harness';
 
 vi.mock('../bridge', () => import('../test/fakeBridge'));
@@ -14,7 +15,7 @@ const RESPONSE_20 = '01 03 14 09 C4 00 00 05 DC 00 00 04 57 00 00 00 00 00 00 00
 /** Renders the page, then hands time to fake timers starting at START. */
 async function renderWithFakeTime() {
   const view = await renderApp();
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date', 'performance'] });
   vi.setSystemTime(START);
   return view;
 }
@@ -29,7 +30,7 @@ async function connectAndReceive(count: number) {
   fakeBridge.on('connect', () => null);
   fireEvent.click(screen.getByRole('button', { name: 'Connect' }));
   await act(async () => {});
-  act(() => {
+  await act(async () => {
     for (let i = 0; i < count; i += 1) fakeBridge.emit('serial-data', { hex: `C${i}`, bytes: [], timestamp: START });
   });
 }
@@ -163,9 +164,10 @@ describe('rows', () => {
     press('Start Simulation');
     expect(tableRows()).toEqual([['No data']]);
 
-    act(() => {
+    await act(async () => {
       for (let i = 0; i < 150; i += 1) fakeBridge.emit('serial-data', { hex: `D${i}`, bytes: [], timestamp: START });
     });
+    advanceTo(STREAM_PACE_MS); // the stream's pace, well before the first frame
     expect(tableRows()).toHaveLength(150);
     advanceTo(3000);
     const rows = tableRows();

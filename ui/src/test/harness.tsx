@@ -1,7 +1,8 @@
-import { expect } from 'vitest';
-import { render, screen, waitFor, within } from '@testing-library/react';
+import { expect, vi } from 'vitest';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import App from '../App';
+import { STREAM_PACE_MS } from '../pacing/pacer';
 import type { PortRecord } from '../session/types';
 import { fakeBridge } from './fakeBridge';
 
@@ -54,4 +55,13 @@ export function deferred<T = unknown>() {
     reject = rej;
   });
   return { promise, resolve, reject };
+}
+
+/**
+ * Waits out the pace of the stream (in real time, or in fake time where the
+ * test fakes the timers): what the session received by now is shown after it.
+ */
+export async function afterStreamPace(): Promise<void> {
+  if (vi.isFakeTimers()) act(() => vi.advanceTimersByTime(STREAM_PACE_MS));
+  else await act(() => new Promise((resolve) => setTimeout(resolve, STREAM_PACE_MS)));
 }

@@ -1,34 +1,51 @@
 import { useCallback, useRef, useState } from 'react';
+import type { Pace, Pacer } from '../pacing/pacer';
 import type { ListedRow, TrafficRow } from '../session/types';
 import { appendRows } from './rows';
 
 export type RowListName = 'serial' | 'virtual';
 
-export type AddRows = (list: RowListName, rows: readonly TrafficRow[], limit: number) => void;
+export type AddRows = (list: RowListName, rows: readonly TrafficRow[], limit: number, pace?: Pace) => void;
 
 /**
- * The page's two row lists. Rows get their ids here, as they are added; a
- * batch of rows is one update of its list.
+ * The page's two row lists. Rows get their ids here, as they are added, and
+ * join their list at once, in call order; the list that React renders follows
+ * now or at the pace of the stream (`pacer`).
  */
-export function useRowLists() {
+export function useRowLists(pacer: Pacer) {
+  const lists = useRef<Record<RowListName, readonly ListedRow[]>>({ serial: [], virtual: [] });
   const [serialRows, setSerialRows] = useState<readonly ListedRow[]>([]);
   const [virtualRows, setVirtualRows] = useState<readonly ListedRow[]>([]);
   const nextId = useRef(0);
+  const [publish] = useState(() => ({
+    serial: () => setSerialRows(lists.current.serial),
+    virtual: () => setVirtualRows(lists.current.virtual),
+  }));
 
-  const addRows = useCallback<AddRows>((list, rows, limit) => {
-    if (rows.length === 0) return;
-    const listed = rows.map((row) => ({ ...row, id: nextId.current++ }));
-    const setRows = list === 'serial' ? setSerialRows : setVirtualRows;
-    setRows((current) => appendRows(current, listed, limit));
-  }, []);
+  const addRows = useCallback<AddRows>(
+    (list, rows, limit, pace = 'now') => {
+      if (rows.length === 0) return;
+      const listed = rows.map((row) => ({ ...row, id: nextId.current++ }));
+      lists.current[list] = appendRows(lists.current[list], listed, limit);
+      pacer.show(publish[list], pace);
+    },
+    [pacer, publish],
+  );
 
   const addRow = useCallback(
     (list: RowListName, row: TrafficRow, limit: number) => addRows(list, [row], limit),
     [addRows],
   );
 
-  const clearSerialRows = useCallback(() => setSerialRows([]), []);
-  const clearVirtualRows = useCallback(() => setVirtualRows([]), []);
+  const clear = useCallback(
+    (list: RowListName) => {
+      lists.current[list] = [];
+      pacer.show(publish[list], 'now');
+    },
+    [pacer, publish],
+  );
+  const clearSerialRows = useCallback(() => clear('serial'), [clear]);
+  const clearVirtualRows = useCallback(() => clear('virtual'), [clear]);
 
   return { serialRows, virtualRows, addRow, addRows, clearSerialRows, clearVirtualRows };
 }
