@@ -217,7 +217,7 @@ TEST(Reader, ClearsTheSlotOnlyWhileItHoldsItsOwnSession) {
   {
     auto slot = harness.state.connection->try_lock();
     ASSERT_TRUE(slot.has_value());
-    (**slot).emplace(Connection{other_port, {}, {}});
+    (**slot).emplace(Connection{other_port, {}, {}, {}});
   }
   runtime::CancellationToken cancel;
   runtime::JoinHandle reader =

@@ -168,7 +168,9 @@ void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
   auto* window = static_cast<MainWindow*>(self);
   if (event != WEBKIT_LOAD_COMMITTED) return;
   ++window->generation_;
-  if (window->hooks_.page_changed) window->hooks_.page_changed(window->label_);
+  if (window->hooks_.page_changed) {
+    window->hooks_.page_changed(PageRef{window->label_, window->generation_});
+  }
 }
 
 // Every navigation, in the page or a frame of it (WebKit does not say which),

@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/core/app_context.h"
+#include "shell/core/page_ref.h"
 #include "shell/core/url.h"
 #include "shell/window/script_bridge.h"
 #include "shell/window/web_context.h"
@@ -20,8 +21,8 @@ namespace tallowick::shell {
 struct WindowHooks {
   ScriptBridge::Route route;
   ScriptBridge::BeforeAnswer before_answer;
-  std::function<void(const std::string& label)> page_changed;  // a new page committed
-  std::function<void(const std::string& label)> closed;        // the window is gone
+  std::function<void(const PageRef& page)> page_changed;  // a new page committed
+  std::function<void(const std::string& label)> closed;   // the window is gone
 };
 
 class MainWindow {
