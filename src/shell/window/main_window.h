@@ -47,6 +47,8 @@ class MainWindow {
 
  private:
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void evaluated(GObject* view, GAsyncResult* result, gpointer done);
@@ -55,6 +57,7 @@ class MainWindow {
   std::string label_;
   std::string local_origin_;
   WindowHooks hooks_;
+  bool automation_ = false;  // driven by WebDriver (end-to-end tests)
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::uint64_t generation_ = 0;  // of the page shown: one more with every committed load
