@@ -93,8 +93,12 @@ TEST_F(EventPluginTest, RefusesBadArguments) {
 
 TEST_F(EventPluginTest, PageGoneEndsItsSubscriptions) {
   registry.listen("x", {"main", 1}, 1);
+  registry.listen("x", {"other", 1}, 2);
   registry.forget_webview("main");
-  EXPECT_TRUE(registry.listeners("x").empty());
+  EXPECT_TRUE(run("emit", json{{"event", "x"}}).ok);
+  auto scripts = delivery_scripts(queue->drain(10), registry);
+  EXPECT_EQ(scripts.count({"main", 1}), 0u);
+  EXPECT_EQ(delivered(scripts.at({"other", 1})).size(), 1u);
 }
 
 TEST(EventNames, AllowedCharacters) {
