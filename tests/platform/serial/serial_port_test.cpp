@@ -30,6 +30,7 @@
 
 #include "eventually.h"
 #include "job_control.h"
+#include "open_port.h"
 #include "platform/serial/custom_baud.h"
 #include "pseudo_terminal.h"
 
