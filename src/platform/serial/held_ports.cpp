@@ -110,8 +110,12 @@ std::optional<HeldPorts::Hold> HeldPorts::hold(dev_t device) {
 HeldPorts::Hold::Hold(std::shared_ptr<Record> record, dev_t device)
     : record_(std::move(record)), device_(device), holds_(true) {}
 
+// The record is shared, not moved: the moved-from hold still needs it to
+// close a descriptor (see close_later).
 HeldPorts::Hold::Hold(Hold&& other) noexcept
-    : record_(other.record_), device_(other.device_), holds_(std::exchange(other.holds_, false)) {}
+    : record_(other.record_),  // NOLINT(performance-move-constructor-init)
+      device_(other.device_),
+      holds_(std::exchange(other.holds_, false)) {}
 
 HeldPorts::Hold& HeldPorts::Hold::operator=(Hold&& other) noexcept {
   if (this != &other) {
