@@ -109,7 +109,7 @@ SessionFigures session_reader(const PseudoTerminal& pty, std::size_t workers) {
   session::AppState state;
   auto sink = std::make_shared<VerifyingSink>();
   const shell::CommandHandler handler =
-      session::make_command_handler(runtime, state, shell::AppHandle(sink));
+      session::make_program_hooks(runtime, state, shell::AppHandle(sink)).commands;
   const shell::Answer opened =
       call(handler, "connect", {{"config", {{"port_name", pty.path()}, {"baud_rate", 921600}}}});
   if (!opened.ok) {

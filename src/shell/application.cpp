@@ -77,8 +77,10 @@ Expected<void> Application::start() {
       return fail("plugin " + std::string(plugin->name()) + " failed to set up: " + ready.error());
     }
   }
-  router_ = std::make_unique<CallRouter>(*context_.authority, plugins_,
-                                         factory_ ? factory_(*plugin_context_) : CommandHandler{});
+  auto program = factory_ ? factory_(*plugin_context_) : ProgramHooks{};
+  router_ =
+      std::make_unique<CallRouter>(*context_.authority, plugins_, std::move(program.commands));
+  page_hook_ = std::move(program.page_shown);
 
   const auto& build = context_.config.build;
   const std::string origin = build.use_dev_server ? build.dev_url.origin() : kLocalOrigin;
@@ -99,7 +101,7 @@ Expected<void> Application::start() {
       [pump = std::weak_ptr<EventPump>(pump_)] {
         if (auto p = pump.lock()) p->flush();
       },
-      [this](const std::string& label) { registry_.forget_webview(label); },
+      [this](const PageRef& page) { page_shown(page); },
       [this](const std::string&) { window_closed(); }};
   for (const auto& window : context_.config.windows) {
     if (!window.create) continue;
@@ -134,6 +136,14 @@ void Application::evaluate(const PageRef& page, const std::string& script,
       return window->evaluate(page.generation, script, std::move(done));
   }
   done();
+}
+
+void Application::page_shown(const PageRef& page) {
+  // Nothing of the pages that this one replaced outlives them: their
+  // subscriptions, their resources, and what the program keeps for them.
+  registry_.forget_webview(page.webview);
+  resources_.page_shown(page);
+  if (page_hook_) page_hook_(page);
 }
 
 void Application::window_closed() {

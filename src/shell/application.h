@@ -43,6 +43,7 @@ class Application {
   Expected<void> start();
   void end(RunOutcome outcome);  // any thread
   void evaluate(const PageRef& page, const std::string& script, std::function<void()> done);
+  void page_shown(const PageRef& page);
   void window_closed();
 
   AppContext context_;
@@ -51,7 +52,8 @@ class Application {
   EventRegistry registry_;
   std::shared_ptr<EventPump> pump_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
-  HandlerFactory factory_;
+  ProgramFactory factory_;
+  PageHook page_hook_;
   std::unique_ptr<PluginContext> plugin_context_;
   std::unique_ptr<CallRouter> router_;
   std::unique_ptr<WorkerPool> workers_;

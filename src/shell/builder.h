@@ -18,6 +18,8 @@ namespace tallowick::shell {
 // Makes the command handler once the application is built, with what the
 // shell offers (events, managed values, worker threads).
 using HandlerFactory = std::function<CommandHandler(const PluginContext&)>;
+// The same for the command handler together with the page hook.
+using ProgramFactory = std::function<ProgramHooks(const PluginContext&)>;
 
 class Builder {
  public:
@@ -42,10 +44,17 @@ class Builder {
 
   // Receives every call whose name does not start with "plugin:".
   Builder& command_handler(CommandHandler handler) {
-    factory_ = [h = std::move(handler)](const PluginContext&) { return h; };
+    factory_ = [h = std::move(handler)](const PluginContext&) { return ProgramHooks{h, {}}; };
     return *this;
   }
   Builder& command_handler(HandlerFactory factory) {
+    factory_ = [f = std::move(factory)](const PluginContext& shell) {
+      return ProgramHooks{f(shell), {}};
+    };
+    return *this;
+  }
+  // The command handler and the page hook, made together.
+  Builder& program(ProgramFactory factory) {
     factory_ = std::move(factory);
     return *this;
   }
@@ -67,7 +76,7 @@ class Builder {
   friend class Application;
   std::vector<std::unique_ptr<Plugin>> plugins_;
   ManagedState state_;
-  HandlerFactory factory_;
+  ProgramFactory factory_;
   bool automation_ = false;
 };
 

@@ -61,17 +61,21 @@ Harness::Harness(core::PortEnumerator enumerate, serial::HeldPorts held)
     : own_runtime_(std::make_unique<runtime::Runtime>(kCommandWorkers)),
       runtime(*own_runtime_),
       ports(std::move(held)),
-      handler_(make_command_handler(runtime, state, shell::AppHandle(sink), std::move(enumerate),
-                                    ports)) {}
+      hooks_(make_program_hooks(runtime, state, shell::AppHandle(sink), std::move(enumerate),
+                                ports)) {}
 
 Harness::Harness(Harness& first)
     : runtime(first.runtime),
       ports(first.ports),
-      handler_(make_command_handler(runtime, state, shell::AppHandle(sink),
-                                    system_port_enumerator(), ports)) {}
+      hooks_(make_program_hooks(runtime, state, shell::AppHandle(sink), system_port_enumerator(),
+                                ports)) {}
 
 bool Harness::dispatch(shell::Invocation& call) {
-  return handler_(call);
+  return hooks_.commands(call);
+}
+
+void Harness::show_page(const shell::PageRef& shown) {
+  hooks_.page_shown(shown);
 }
 
 std::future<shell::Answer> Harness::start(std::string command, shell::Payload args) {
@@ -79,7 +83,8 @@ std::future<shell::Answer> Harness::start(std::string command, shell::Payload ar
   auto answered = promise->get_future();
   shell::Invocation call{
       std::move(command), std::move(args), "main",
-      shell::Reply([promise](shell::Answer answer) { promise->set_value(std::move(answer)); })};
+      shell::Reply([promise](shell::Answer answer) { promise->set_value(std::move(answer)); }),
+      page};
   if (!dispatch(call)) {
     throw std::runtime_error("the dispatcher did not take " + call.command);
   }

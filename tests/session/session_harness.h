@@ -71,6 +71,10 @@ class Harness {
                                    shell::Payload args = nlohmann::json::object());
   shell::Answer call(std::string command, shell::Payload args = nlohmann::json::object());
 
+  // A web view reports the page it shows now, as the shell does whenever a
+  // page commits (after a reload, say).
+  void show_page(const shell::PageRef& shown);
+
   shell::Answer connect(const std::string& path);
   shell::Answer send(std::string_view data, std::string_view format);
 
@@ -88,9 +92,10 @@ class Harness {
   serial::HeldPorts ports;
   AppState state;
   std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+  std::uint64_t page = 1;  // which page of web view "main" makes the calls
 
  private:
-  shell::CommandHandler handler_;
+  shell::ProgramHooks hooks_;
 };
 
 shell::Answer null_answer();

@@ -18,6 +18,7 @@
 #include "main/session/reader_task.h"
 #include "main/session/session_events.h"
 #include "platform/serial/serial_port.h"
+#include "open_port.h"
 #include "pseudo_terminal.h"
 #include "session_harness.h"
 
@@ -217,7 +218,7 @@ TEST(Reader, ClearsTheSlotOnlyWhileItHoldsItsOwnSession) {
   {
     auto slot = harness.state.connection->try_lock();
     ASSERT_TRUE(slot.has_value());
-    (**slot).emplace(Connection{other_port, {}, {}});
+    (**slot).emplace(Connection{other_port, {}, {}, {}});
   }
   runtime::CancellationToken cancel;
   runtime::JoinHandle reader =

@@ -15,6 +15,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include "platform/serial/serial_port.h"
+#include "open_port.h"
 #include "pseudo_terminal.h"
 #include "session_harness.h"
 #include "virtual_port/virtual_port.h"

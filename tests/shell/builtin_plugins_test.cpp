@@ -93,8 +93,12 @@ TEST_F(EventPluginTest, RefusesBadArguments) {
 
 TEST_F(EventPluginTest, PageGoneEndsItsSubscriptions) {
   registry.listen("x", {"main", 1}, 1);
+  registry.listen("x", {"other", 1}, 2);
   registry.forget_webview("main");
-  EXPECT_TRUE(registry.listeners("x").empty());
+  EXPECT_TRUE(run("emit", json{{"event", "x"}}).ok);
+  auto scripts = delivery_scripts(queue->drain(10), registry);
+  EXPECT_EQ(scripts.count({"main", 1}), 0u);
+  EXPECT_EQ(delivered(scripts.at({"other", 1})).size(), 1u);
 }
 
 TEST(EventNames, AllowedCharacters) {
@@ -129,7 +133,7 @@ TEST(AppPlugin, AnswersFromTheContext) {
 TEST(ResourcesPlugin, CloseDropsTheResourceOnce) {
   ResourceTable table;
   auto update = std::make_shared<int>(7);
-  const auto rid = table.add(update);
+  const auto rid = *table.add({"main", 1}, update);
   EXPECT_EQ(table.get<int>(rid), update);
   EXPECT_EQ(table.get<double>(rid), nullptr);
   ResourcesPlugin plugin(table);
@@ -140,6 +144,30 @@ TEST(ResourcesPlugin, CloseDropsTheResourceOnce) {
     EXPECT_EQ(answers->only().body, expected);
   }
   EXPECT_EQ(update.use_count(), 1);
+}
+
+// A web view that shows a new page closes what its earlier pages held, and
+// takes nothing more for them; its new page, and other web views, keep theirs.
+TEST(ResourceTable, ResourcesGoWithTheirPage) {
+  ResourceTable table;
+  auto first = std::make_shared<int>(1);
+  const auto kept_elsewhere = *table.add({"other", 1}, std::make_shared<int>(3));
+  const auto of_first = *table.add({"main", 1}, first);
+  table.page_shown({"main", 1});  // the first load ends nothing
+  EXPECT_EQ(table.get<int>(of_first), first);
+
+  table.page_shown({"main", 2});
+  EXPECT_EQ(table.get<int>(of_first), nullptr);
+  EXPECT_EQ(first.use_count(), 1);
+  EXPECT_FALSE(table.close(of_first));
+  EXPECT_EQ(table.add({"main", 1}, std::make_shared<int>(4)), std::nullopt);
+  const auto of_second = table.add({"main", 2}, std::make_shared<int>(5));
+  ASSERT_TRUE(of_second);
+  EXPECT_EQ(*table.get<int>(*of_second), 5);
+  EXPECT_EQ(*table.get<int>(kept_elsewhere), 3);
+
+  table.page_shown({"main", 1});  // a late report of an older page changes nothing
+  EXPECT_EQ(*table.get<int>(*of_second), 5);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A Reply whose answers the test can read.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,9 +19,9 @@ inline Reply recording_reply(const std::shared_ptr<Answers>& answers) {
 }
 
 inline Invocation call(std::string command, Payload args, const std::shared_ptr<Answers>& answers,
-                       std::string window = "main") {
+                       std::string window = "main", std::uint64_t page = 1) {
   return Invocation{std::move(command), std::move(args), std::move(window),
-                    recording_reply(answers), 1};
+                    recording_reply(answers), page};
 }
 
 }  // namespace tallowick::shell::testing

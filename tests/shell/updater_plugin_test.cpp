@@ -59,9 +59,14 @@ struct Call {
   const Answer& answer() const { return answers->only(); }
 };
 
-Call invoke(UpdaterPlugin& plugin, const std::string& command, Payload args) {
+// The page that makes the calls, unless a test says otherwise.
+const PageRef kPage{"main", 1};
+
+Call invoke(UpdaterPlugin& plugin, const std::string& command, Payload args,
+            const PageRef& page = kPage) {
   Call call;
-  auto c = testing::call("plugin:updater|" + command, std::move(args), call.answers);
+  auto c = testing::call("plugin:updater|" + command, std::move(args), call.answers, page.webview,
+                         page.generation);
   call.handled = plugin.handle(command, c);
   return call;
 }
@@ -100,8 +105,9 @@ struct UpdaterPluginArgs : ::testing::Test {
 };
 
 TEST_F(UpdaterPluginArgs, RefusesBadArgumentsAtOnce) {
-  const auto known = harness.resources.add(std::make_shared<PendingUpdate>(updater::Update{}));
-  const auto other = harness.resources.add(std::make_shared<int>(5));
+  const auto known =
+      *harness.resources.add(kPage, std::make_shared<PendingUpdate>(updater::Update{}));
+  const auto other = *harness.resources.add(kPage, std::make_shared<int>(5));
   const std::string channel = "__CHANNEL__:7";
   const auto missing = [](const char* key, const char* command) {
     return std::string("invalid args `") + key + "` for command `" + command + "`: command " +
@@ -151,7 +157,8 @@ TEST_F(UpdaterPluginArgs, LeavesOtherCommandsToTheShell) {
 }
 
 TEST_F(UpdaterPluginArgs, InstallNeedsADownloadFirst) {
-  const auto rid = harness.resources.add(std::make_shared<PendingUpdate>(updater::Update{}));
+  const auto rid =
+      *harness.resources.add(kPage, std::make_shared<PendingUpdate>(updater::Update{}));
   auto call = invoke(plugin, "install", json{{"rid", rid}});
   EXPECT_FALSE(call.answered());  // the install itself runs on a worker
   harness.run_tasks();
@@ -390,6 +397,59 @@ TEST_F(UpdaterPluginServer, ACheckReplacesTheUpdateOfThePreviousOne) {
   put(update_path().substr(1) + ".status", "204");
   EXPECT_EQ(checked(), json(nullptr));
   EXPECT_EQ(harness.resources.get<PendingUpdate>(second), nullptr);
+}
+
+// A reload while a check is slow: the new page's check finds the update, then
+// the old page's check fails. The new page keeps its update, and installs it.
+TEST_F(UpdaterPluginServer, ALateCheckOfAnEarlierPageLeavesTheNewPagesUpdateAlone) {
+  const std::string program = "new program";
+  offer_update(program, signer.signature(as_bytes(program)));
+  auto earlier = invoke(*plugin, "check", json::object(), {"main", 1});
+  auto later = invoke(*plugin, "check", json::object(), {"main", 2});
+  ASSERT_EQ(harness.tasks.size(), 2u);
+  auto earlier_task = std::move(harness.tasks.front());
+  harness.tasks.erase(harness.tasks.begin());
+  harness.run_tasks();
+  ASSERT_TRUE(later.answered() && later.answer().ok) << later.answer().body;
+  const auto rid = json::parse(later.answer().body)["rid"];
+
+  fs::remove(dir / "www" / update_path().substr(1));
+  earlier_task();
+  ASSERT_TRUE(earlier.answered());
+  EXPECT_FALSE(earlier.answer().ok);
+
+  auto download =
+      invoke(*plugin, "download", json{{"onEvent", "__CHANNEL__:42"}, {"rid", rid}}, {"main", 2});
+  harness.run_tasks();
+  ASSERT_TRUE(download.answered());
+  EXPECT_TRUE(download.answer().ok) << download.answer().body;
+  auto install = invoke(*plugin, "install", json{{"rid", rid}}, {"main", 2});
+  harness.run_tasks();
+  ASSERT_TRUE(install.answered());
+  EXPECT_TRUE(install.answer().ok) << install.answer().body;
+  EXPECT_EQ(read_file(target), program);
+}
+
+// The update of a check that ends after its page went is kept for nobody.
+TEST_F(UpdaterPluginServer, ACheckThatEndsAfterItsPageWentKeepsNothing) {
+  const std::string program = "new program";
+  offer_update(program, signer.signature(as_bytes(program)));
+  const auto kept = checked()["rid"].get<std::uint32_t>();
+  auto late = invoke(*plugin, "check", json::object());
+  harness.resources.page_shown({"main", 2});
+  EXPECT_EQ(harness.resources.get<PendingUpdate>(kept), nullptr);
+
+  harness.run_tasks();
+  ASSERT_TRUE(late.answered());
+  EXPECT_FALSE(late.answer().ok);
+  EXPECT_EQ(late.answer().body, "the page that asked for the check is gone");
+  // Ids are never reused: the one after `kept` would be the late check's.
+  EXPECT_EQ(harness.resources.get<PendingUpdate>(kept + 1), nullptr);
+  // The new page's own check is not held up by what the old one left.
+  auto fresh = invoke(*plugin, "check", json::object(), {"main", 2});
+  harness.run_tasks();
+  ASSERT_TRUE(fresh.answered() && fresh.answer().ok) << fresh.answer().body;
+  EXPECT_NE(harness.resources.get<PendingUpdate>(json::parse(fresh.answer().body)["rid"]), nullptr);
 }
 
 TEST_F(UpdaterPluginServer, EndingTheApplicationStopsAStalledDownload) {

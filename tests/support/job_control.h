@@ -9,8 +9,12 @@
 namespace tallowick::test_support {
 
 // Runs `body` in a child process that leads a session of its own, and gives
-// back the text that `body` returned there (or what went wrong). The child
-// ends with _exit: nothing of the parent's state is cleaned up twice.
+// back the text that `body` returned there (or what went wrong). Only for a
+// gtest test: the child is this test program started anew (not a fork, which
+// would inherit the threads' locks in whatever state they were), running only
+// the current test, which reaches this call again and then runs `body`. So
+// whatever the test does before the call, it does in the child too. The
+// child ends with _exit once `body` has returned.
 std::string in_child_session(const std::function<std::string()>& body);
 
 // Makes the tty of `fd` the controlling terminal of the calling process and

@@ -37,10 +37,11 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   builder.manage_emplace<session::AppState>();
   // The command tasks' runtime, owned by the shell like the state.
   builder.manage_emplace<runtime::Runtime>(session::kCommandWorkers);
-  // 3. The command handler.
-  builder.command_handler([](const shell::PluginContext& shell) {
-    return session::make_command_handler(*shell.state().get<runtime::Runtime>(),
-                                         *shell.state().get<session::AppState>(), shell.app());
+  // 3. The command handler, with the hook that ends the session of a page
+  // that has gone.
+  builder.program([](const shell::PluginContext& shell) {
+    return session::make_program_hooks(*shell.state().get<runtime::Runtime>(),
+                                       *shell.state().get<session::AppState>(), shell.app());
   });
 
   // 4. The application context, built on a thread of its own.

@@ -44,15 +44,16 @@ Expected<SendArguments> send_arguments(const shell::Payload& args, std::string_v
 
 // The command with its arguments read, ready to run, or the answer that the
 // arguments give.
-Prepared prepare(const CommandContext& context, Command command, const shell::Payload& args) {
+Prepared prepare(const CommandContext& context, Command command, const shell::Invocation& call) {
+  const shell::Payload& args = call.args;
   switch (command) {
     case Command::connect: {
       auto config = config_argument(args);
       if (!config) {
         return fail(std::move(config).error());
       }
-      return connect(context.runtime, context.ports, context.app, context.state,
-                     std::move(*config));
+      return connect(context.runtime, context.ports, context.app, context.state, context.pages,
+                     call.page(), std::move(*config));
     }
     case Command::disconnect:
       return disconnect(context.state);
@@ -89,7 +90,7 @@ asio::awaitable<void> run_command_task(CommandContext context, Command command,
                                        shell::Invocation call) {
   std::optional<CommandResult> result;
   try {
-    Prepared prepared = prepare(context, command, call.args);
+    Prepared prepared = prepare(context, command, call);
     if (prepared) {
       CommandResult ran = co_await std::move(*prepared);
       result.emplace(std::move(ran));

@@ -10,23 +10,29 @@
 namespace tallowick::session {
 namespace {
 
-// Ends a session that is being replaced: no event, and no wait for its
-// reader; its port closes when the stopped reader lets go of it.
+// Ends a session without an event, and without a wait for its reader; its
+// port closes when the stopped reader lets go of it.
+void end_at_once(Connection session) {
+  session.cancel.cancel();
+  session.reader.abort();
+}
+
+// Ends a session that is being replaced.
 void end_replaced(std::optional<Connection>& held) {
   if (!held) {
     return;
   }
   Connection old = std::move(*held);
   held.reset();
-  old.cancel.cancel();
-  old.reader.abort();
+  end_at_once(std::move(old));
 }
 
 }  // namespace
 
 asio::awaitable<CommandResult> connect(runtime::Runtime& runtime, serial::HeldPorts ports,
                                        shell::AppHandle app, AppState state,
-                                       core::SerialConfig config) {
+                                       std::shared_ptr<const shell::ShownPages> pages,
+                                       shell::PageRef page, core::SerialConfig config) {
   auto settings = core::build_port_settings(config);
   if (!settings) {
     co_return fail(std::move(settings).error());
@@ -68,7 +74,15 @@ asio::awaitable<CommandResult> connect(runtime::Runtime& runtime, serial::HeldPo
     std::optional<Connection>& held = *guard;
     // Another connect may have stored its session meanwhile.
     end_replaced(held);
-    held.emplace(Connection{std::move(port), cancel, std::move(reader)});
+    Connection session{std::move(port), cancel, std::move(reader), std::move(page)};
+    // Checked while the slot is held: if the page went before this check, its
+    // session ends here; if it goes after, the end of its sessions finds this
+    // one stored.
+    if (pages->gone(session.page)) {
+      end_at_once(std::move(session));
+    } else {
+      held.emplace(std::move(session));
+    }
   }
   co_return null_result();
 }

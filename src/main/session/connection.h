@@ -13,6 +13,7 @@
 #include "platform/runtime/async_lock.h"
 #include "platform/runtime/cancellation_token.h"
 #include "platform/runtime/join_handle.h"
+#include "shell/core/page_ref.h"
 
 namespace tallowick::session {
 
@@ -20,6 +21,7 @@ struct Connection {
   SharedPort port;
   runtime::CancellationToken cancel;  // the reader holds a clone
   runtime::JoinHandle reader;
+  shell::PageRef page;  // the page that opened the session, which it does not outlive
 };
 
 // The `connection` slot: empty when there is no session.

@@ -14,12 +14,17 @@ using namespace std::chrono_literals;
 constexpr auto kCloseLimit = 2s;
 constexpr auto kReaderWait = 500ms;
 
-// When the close ran out of time: whatever session the slot then holds is
-// taken and its reader aborted, however long the slot takes to get.
-asio::awaitable<void> abort_stored_session(const ConnectionSlot& slot) {
+bool picks(const SessionFilter& which, const std::optional<Connection>& held) {
+  return held && (!which || which(*held));
+}
+
+// When the close ran out of time: the session that the slot then holds (if
+// `which` picks it) is taken and its reader aborted, however long the slot
+// takes to get.
+asio::awaitable<void> abort_stored_session(const ConnectionSlot& slot, const SessionFilter& which) {
   auto guard = co_await slot->lock();
   std::optional<Connection>& held = *guard;
-  if (!held) {
+  if (!picks(which, held)) {
     co_return;
   }
   Connection left = std::move(*held);
@@ -27,12 +32,21 @@ asio::awaitable<void> abort_stored_session(const ConnectionSlot& slot) {
   left.reader.abort();
 }
 
+// The close within its 2 s, then the fallback.
+asio::awaitable<void> end_session(ConnectionSlot slot, SessionFilter which) {
+  runtime::Timed<void> closed =
+      co_await runtime::with_timeout(kCloseLimit, close_connection(slot, which));
+  if (!closed) {
+    co_await abort_stored_session(slot, which);
+  }
+}
+
 }  // namespace
 
-asio::awaitable<void> close_connection(ConnectionSlot slot) {
+asio::awaitable<void> close_connection(ConnectionSlot slot, SessionFilter which) {
   auto guard = co_await slot->lock();
   std::optional<Connection>& held = *guard;
-  if (!held) {
+  if (!picks(which, held)) {
     co_return;
   }
   Connection taken = std::move(*held);
@@ -44,12 +58,18 @@ asio::awaitable<void> close_connection(ConnectionSlot slot) {
 }
 
 asio::awaitable<CommandResult> disconnect(AppState state) {
-  runtime::Timed<void> closed =
-      co_await runtime::with_timeout(kCloseLimit, close_connection(state.connection));
-  if (!closed) {
-    co_await abort_stored_session(state.connection);
-  }
+  co_await end_session(state.connection, {});
   co_return null_result();
+}
+
+asio::awaitable<void> end_session_of_gone_page(AppState state,
+                                               std::shared_ptr<const shell::ShownPages> pages) {
+  // Named before the co_await: GCC 12 breaks the captures of a lambda made
+  // inside a co_await expression.
+  SessionFilter gone = [pages = std::move(pages)](const Connection& session) {
+    return pages->gone(session.page);
+  };
+  co_await end_session(state.connection, std::move(gone));
 }
 
 }  // namespace tallowick::session

@@ -8,6 +8,7 @@
 #include "main/session/command_name.h"
 #include "main/session/command_result.h"
 #include "main/session/command_task.h"
+#include "main/session/disconnect.h"
 #include "platform/serial/port_enumeration.h"
 
 namespace tallowick::session {
@@ -51,15 +52,25 @@ core::PortEnumerator system_port_enumerator() {
   return [] { return serial::enumerate_ports(); };
 }
 
-shell::CommandHandler make_command_handler(runtime::Runtime& runtime, AppState state,
-                                           shell::AppHandle app,
-                                           core::PortEnumerator enumerate_ports,
-                                           serial::HeldPorts ports) {
-  CommandContext context{runtime, std::move(state), std::move(app), std::move(enumerate_ports),
-                         std::move(ports)};
-  return [context = std::move(context)](shell::Invocation& call) {
-    return dispatch_command(context, call);
-  };
+void page_shown(const CommandContext& context, const shell::PageRef& page) {
+  // Recorded first: a connect of a page that is gone by the time its port
+  // opened ends its session itself (see `connect`).
+  context.pages->show(page);
+  try {
+    context.runtime.spawn(end_session_of_gone_page(context.state, context.pages));
+  } catch (const std::exception&) {
+    // Only a lack of memory keeps the task from starting. The hook runs in
+    // the window's signal handler, which nothing may leave by an exception.
+  }
+}
+
+shell::ProgramHooks make_program_hooks(runtime::Runtime& runtime, AppState state,
+                                       shell::AppHandle app, core::PortEnumerator enumerate_ports,
+                                       serial::HeldPorts ports) {
+  const CommandContext context{runtime, std::move(state), std::move(app),
+                               std::move(enumerate_ports), std::move(ports)};
+  return {[context](shell::Invocation& call) { return dispatch_command(context, call); },
+          [context](const shell::PageRef& page) { page_shown(context, page); }};
 }
 
 }  // namespace tallowick::session

@@ -8,20 +8,12 @@
 
 #include "main/core/port_listing.h"
 #include "main/session/app_state.h"
+#include "main/session/command_context.h"
 #include "platform/runtime/runtime.h"
 #include "platform/serial/held_ports.h"
 #include "shell/core/invocation.h"
 
 namespace tallowick::session {
-
-// What the commands work with. Copies share the state's slots.
-struct CommandContext {
-  runtime::Runtime& runtime;
-  AppState state;
-  shell::AppHandle app;
-  core::PortEnumerator enumerate_ports;
-  serial::HeldPorts ports;  // the ports that the program holds
-};
 
 // True when `call` names one of the eight commands (whole name, byte for
 // byte): the call is then answered here or by the command's task. False for
@@ -31,8 +23,14 @@ bool dispatch_command(const CommandContext& context, shell::Invocation& call);
 // The machine's ports, from the serial-port layer.
 core::PortEnumerator system_port_enumerator();
 
-// `dispatch_command` bound to its context, ready to install in the shell.
-shell::CommandHandler make_command_handler(
+// Ends the session of a page that its web view no longer shows: as
+// `disconnect` ends a session, without an event, on a task of its own. The
+// page shown now, and any other web view's, keeps its session.
+void page_shown(const CommandContext& context, const shell::PageRef& page);
+
+// `dispatch_command` and `page_shown` bound to one context, ready to install
+// in the shell.
+shell::ProgramHooks make_program_hooks(
     runtime::Runtime& runtime, AppState state, shell::AppHandle app,
     core::PortEnumerator enumerate_ports = system_port_enumerator(),
     serial::HeldPorts ports = serial::HeldPorts());

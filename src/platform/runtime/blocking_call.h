@@ -3,7 +3,7 @@
 // they take) on a thread of its own, so that it never holds up a worker of
 // the runtime, nor the tasks that the worker serves.
 //
-//   auto open = [settings] { return open_device(settings); };
+//   auto open = [settings, held]() mutable { return open_device(settings, held); };
 //   Expected<Expected<OpenedPort>, std::error_code> opened =
 //       co_await run_blocking(std::move(open));
 //   if (!opened) { /* no thread could be started: the call did not run */ }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -16,12 +17,24 @@ namespace tallowick::serial {
 struct HeldPorts::Record {
   enum class Phase { open, closing };
 
-  explicit Record(Close close_port) : close(std::move(close_port)) {}
+  // A descriptor to close, with the device whose hold ends once it is closed
+  // (none for a hold that had already ended).
+  struct Closing {
+    int fd;
+    std::optional<dev_t> device;
+  };
+
+  Record(Close close_port, StartThread start_thread)
+      : close(std::move(close_port)), start(std::move(start_thread)) {}
 
   const Close close;
+  const StartThread start;
   std::mutex mutex;
   std::condition_variable released;
   std::map<dev_t, Phase> held;
+  // Closes that no thread has taken yet: each close starts a thread that
+  // takes closes from here until none is left.
+  std::deque<Closing> waiting;
 
   void release(dev_t device) {
     {
@@ -30,13 +43,58 @@ struct HeldPorts::Record {
     }
     released.notify_all();
   }
+
+  // Runs on a closing thread.
+  void close_waiting() {
+    for (;;) {
+      Closing next{};
+      {
+        std::lock_guard lock(mutex);
+        if (waiting.empty()) {
+          return;
+        }
+        next = waiting.front();
+        waiting.pop_front();
+      }
+      // The exclusive mode belongs to the tty, not to this descriptor: left
+      // set, it would keep everyone else out after the close.
+      ::ioctl(next.fd, TIOCNXCL);
+      close(next.fd);
+      if (next.device) {
+        release(*next.device);
+      }
+    }
+  }
+
+  // Starts a thread for the closes that wait. When none can be started the
+  // closes go on waiting, never on the caller's thread: the next close or
+  // hold tries again, and their ports stay held meanwhile.
+  static void start_closing(const std::shared_ptr<Record>& record) {
+    try {
+      record->start([record] { record->close_waiting(); });
+    } catch (const std::system_error&) {
+    }
+  }
 };
 
 HeldPorts::HeldPorts() : HeldPorts([](int fd) { ::close(fd); }) {}
 
-HeldPorts::HeldPorts(Close close) : record_(std::make_shared<Record>(std::move(close))) {}
+HeldPorts::HeldPorts(Close close)
+    : HeldPorts(std::move(close),
+                [](std::function<void()> run) { std::thread(std::move(run)).detach(); }) {}
+
+HeldPorts::HeldPorts(Close close, StartThread start)
+    : record_(std::make_shared<Record>(std::move(close), std::move(start))) {}
 
 std::optional<HeldPorts::Hold> HeldPorts::hold(dev_t device) {
+  bool closes_wait = false;
+  {
+    std::lock_guard lock(record_->mutex);
+    closes_wait = !record_->waiting.empty();
+  }
+  if (closes_wait) {
+    Record::start_closing(record_);
+  }
   std::unique_lock lock(record_->mutex);
   const auto free_or_open = [&] {
     const auto it = record_->held.find(device);
@@ -50,16 +108,21 @@ std::optional<HeldPorts::Hold> HeldPorts::hold(dev_t device) {
 }
 
 HeldPorts::Hold::Hold(std::shared_ptr<Record> record, dev_t device)
-    : record_(std::move(record)), device_(device) {}
+    : record_(std::move(record)), device_(device), holds_(true) {}
 
+// The record is shared, not moved: the moved-from hold still needs it to
+// close a descriptor (see close_later).
 HeldPorts::Hold::Hold(Hold&& other) noexcept
-    : record_(std::exchange(other.record_, nullptr)), device_(other.device_) {}
+    : record_(other.record_),  // NOLINT(performance-move-constructor-init)
+      device_(other.device_),
+      holds_(std::exchange(other.holds_, false)) {}
 
 HeldPorts::Hold& HeldPorts::Hold::operator=(Hold&& other) noexcept {
   if (this != &other) {
     end();
-    record_ = std::exchange(other.record_, nullptr);
+    record_ = other.record_;
     device_ = other.device_;
+    holds_ = std::exchange(other.holds_, false);
   }
   return *this;
 }
@@ -69,33 +132,22 @@ HeldPorts::Hold::~Hold() {
 }
 
 void HeldPorts::Hold::end() noexcept {
-  if (auto record = std::exchange(record_, nullptr)) {
-    record->release(device_);
+  if (std::exchange(holds_, false)) {
+    record_->release(device_);
   }
 }
 
 void HeldPorts::Hold::close_later(int fd) && {
-  auto record = std::exchange(record_, nullptr);
-  if (!record) {
-    return;
-  }
-  const dev_t device = device_;
+  Record::Closing closing{fd, std::nullopt};
   {
-    std::lock_guard lock(record->mutex);
-    record->held[device] = Record::Phase::closing;
+    std::lock_guard lock(record_->mutex);
+    if (std::exchange(holds_, false)) {
+      record_->held[device_] = Record::Phase::closing;
+      closing.device = device_;
+    }
+    record_->waiting.push_back(closing);
   }
-  auto close = [record, device, fd] {
-    // The exclusive mode belongs to the tty, not to this descriptor: left
-    // set, it would keep everyone else out after the close.
-    ::ioctl(fd, TIOCNXCL);
-    record->close(fd);
-    record->release(device);
-  };
-  try {
-    std::thread(close).detach();
-  } catch (const std::system_error&) {
-    close();
-  }
+  Record::start_closing(record_);
 }
 
 }  // namespace tallowick::serial

@@ -30,6 +30,10 @@ class HeldPorts {
   // How a held port's descriptor is closed: ::close, unless a test stands in
   // for a driver whose close blocks.
   using Close = std::function<void(int fd)>;
+  // How a close gets a thread of its own: a detached std::thread, unless a
+  // test stands in for a system that has none to give (it then throws
+  // std::system_error, as std::thread does).
+  using StartThread = std::function<void(std::function<void()> run)>;
 
   // A port that closes while another open asks for it is waited for this
   // long before the open is refused: a close that has nothing left to send
@@ -38,10 +42,11 @@ class HeldPorts {
 
   HeldPorts();
   explicit HeldPorts(Close close);
+  HeldPorts(Close close, StartThread start);
 
   // One held device. Dropping it ends the hold at once (for a descriptor
   // that is already closed); `close_later` ends it once the descriptor's
-  // close has finished.
+  // close has finished. A moved-from hold holds nothing.
   class Hold {
    public:
     Hold(Hold&& other) noexcept;
@@ -53,8 +58,10 @@ class HeldPorts {
     dev_t device() const { return device_; }
 
     // Clears the tty's exclusive mode and closes `fd`, the held device's
-    // descriptor, on a thread of its own (on this one if no thread can be
-    // started). The hold ends when the close has returned.
+    // descriptor, on a thread of its own, never on the caller's: when no
+    // thread can be started, the close waits until a later close or hold
+    // gets one. The hold ends when the close has returned. A moved-from
+    // hold still closes `fd`.
     void close_later(int fd) &&;
 
    private:
@@ -62,8 +69,9 @@ class HeldPorts {
     Hold(std::shared_ptr<Record> record, dev_t device);
     void end() noexcept;
 
-    std::shared_ptr<Record> record_;
+    std::shared_ptr<Record> record_;  // kept when moved from, for close_later
     dev_t device_ = 0;
+    bool holds_ = false;
   };
 
   // Holds the character device `device` (its device number). None while the

@@ -184,13 +184,4 @@ Expected<SerialPort> attach_port(OpenedPort opened, const asio::any_io_executor&
   return SerialPort(std::move(stream), std::move(opened.hold_));
 }
 
-Expected<SerialPort> open_port(const PortSettings& settings, const asio::any_io_executor& executor,
-                               HeldPorts& held) {
-  auto opened = open_device(settings, held);
-  if (!opened) {
-    return fail(std::move(opened).error());
-  }
-  return attach_port(std::move(*opened), executor);
-}
-
 }  // namespace tallowick::serial

@@ -1,16 +1,17 @@
 #pragma once
 // An open serial port: one exclusive holder, an asynchronous byte stream.
 //
-//   HeldPorts held;                                          // one per program
-//   auto port = serial::open_port(settings, executor, held);  // blocking
-//   if (!port) return fail("Failed to open " + name + ": " + port.error());
+//   HeldPorts held;                                    // one per program
+//   auto opened = serial::open_device(settings, held);  // blocking
+//   if (!opened) return fail("Failed to open " + name + ": " + opened.error());
+//   auto port = serial::attach_port(std::move(*opened), executor);
 //   auto [ec, n] = co_await port->async_read_some(
 //       asio::buffer(buf), asio::experimental::as_tuple(asio::use_awaitable));
 //   // n == 0 without error: the stream has ended (the device went away)
 //
 // Opening blocks while the system opens the device and applies the
-// settings; `open_device` is that part alone, to run off the threads that
-// serve other work, and `attach_port` ties its result to an executor.
+// settings, so `open_device` runs off the threads that serve other work;
+// `attach_port` then ties its result to an executor.
 // Closing is dropping the object: the close itself runs on a thread of its
 // own, and the port stays held until it has finished (see HeldPorts).
 
@@ -64,7 +65,7 @@ class OpenedPort {
 };
 
 // Opens `settings.port_name` for this program alone and applies the
-// settings: the blocking part of `open_port`. The error is the text for the
+// settings: a blocking call. The error is the text for the
 // user, for a refusal by the system its message, e.g. "No such file or
 // directory"; a port that this program holds, or whose close has not ended,
 // is "Device or resource busy".
@@ -72,10 +73,6 @@ Expected<OpenedPort> open_device(const PortSettings& settings, HeldPorts& held);
 
 // Ties an opened port to `executor` for its asynchronous reads and writes.
 Expected<SerialPort> attach_port(OpenedPort opened, const asio::any_io_executor& executor);
-
-// `open_device` and `attach_port` in one: a plain blocking call.
-Expected<SerialPort> open_port(const PortSettings& settings, const asio::any_io_executor& executor,
-                               HeldPorts& held);
 
 namespace detail {
 

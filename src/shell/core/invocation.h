@@ -103,4 +103,16 @@ class AppHandle {
 // "Command {} not found").
 using CommandHandler = std::function<bool(Invocation&)>;
 
+// Told on the main thread each time a web view has committed a new page, its
+// first one included, with that page: every earlier page of that web view is
+// gone, and what those pages started is the program's to end.
+using PageHook = std::function<void(const PageRef& shown)>;
+
+// What the program hands the shell: its command handler and its page hook
+// (which may be empty).
+struct ProgramHooks {
+  CommandHandler commands;
+  PageHook page_shown;
+};
+
 }  // namespace tallowick::shell

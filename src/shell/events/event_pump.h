@@ -2,7 +2,9 @@
 // Carries events and channel messages from the delivery queue to the pages:
 // at most one drain per frame, one script per page with everything that
 // waited, in push order, and no new script while one still runs (see
-// DeliveryPacing).
+// DeliveryPacing). The one exception is `flush`, before the answer to a
+// call: what waits then goes out at once, even while a script runs, so that
+// the page gets it before the answer.
 
 #include <functional>
 #include <memory>
@@ -26,9 +28,9 @@ class EventPump : public std::enable_shared_from_this<EventPump> {
 
   const std::shared_ptr<DeliveryQueue>& queue() const { return queue_; }
 
-  // Hands the pages everything that waits, now (main thread). Runs before
-  // the answer to a call goes out, so that the page gets what was sent to
-  // it before the answer first.
+  // Hands the pages everything that waits, now (main thread), whether or
+  // not a script still runs. Runs before the answer to a call goes out, so
+  // that the page gets what was sent to it before the answer first.
   void flush();
 
  private:

@@ -27,11 +27,4 @@ void EventRegistry::forget_webview(std::string_view webview) {
   std::erase_if(listeners_, [&](const Listener& l) { return l.page.webview == webview; });
 }
 
-std::vector<Listener> EventRegistry::listeners(std::string_view event,
-                                               std::string_view only_webview) const {
-  std::vector<Listener> out;
-  for_each_listener(event, only_webview, [&](const Listener& l) { out.push_back(l); });
-  return out;
-}
-
 }  // namespace tallowick::shell

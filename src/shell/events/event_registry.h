@@ -28,11 +28,9 @@ class EventRegistry {
   bool unlisten(std::string_view event, std::uint64_t event_id);
   // Ends every subscription of a web view (its page went away).
   void forget_webview(std::string_view webview);
-  // The subscriptions to `event`, oldest first; with `only_webview`, those of
-  // that web view only.
-  std::vector<Listener> listeners(std::string_view event, std::string_view only_webview = {}) const;
-  // Calls `visit` with each of those subscriptions in the same order, without
-  // copying them (the delivery path runs this for every event).
+  // Calls `visit` with each subscription to `event`, oldest first, without
+  // copying them (the delivery path runs this for every event); with
+  // `only_webview`, those of that web view only.
   template <typename Visit>
   void for_each_listener(std::string_view event, std::string_view only_webview,
                          Visit&& visit) const {

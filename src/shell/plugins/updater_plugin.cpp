@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,17 +32,24 @@ struct UpdaterPlugin::Ready {
   std::stop_token stopping;
 };
 
-struct UpdaterPlugin::LatestCheck {
-  // Puts `rid` (or nothing) in place of the previous check's update, whose
-  // resource id is closed.
-  void replace(ResourceTable& resources, std::optional<std::uint32_t> rid) {
+struct UpdaterPlugin::LatestChecks {
+  // Puts `rid` (or nothing) in place of the update that `page`'s previous
+  // check found, whose resource id is closed. What the pages that `page`
+  // replaced were given went with them: their entries are forgotten.
+  void replace(ResourceTable& resources, const PageRef& page, std::optional<std::uint32_t> rid) {
     const std::lock_guard lock(mutex);
-    if (latest) resources.close(*latest);
-    latest = rid;
+    std::erase_if(latest, [&](const auto& entry) {
+      return entry.first.webview == page.webview && entry.first.generation < page.generation;
+    });
+    if (const auto it = latest.find(page); it != latest.end()) {
+      resources.close(it->second);
+      latest.erase(it);
+    }
+    if (rid) latest.emplace(page, *rid);
   }
 
   std::mutex mutex;
-  std::optional<std::uint32_t> latest;
+  std::map<PageRef, std::uint32_t> latest;
 };
 
 namespace {
@@ -104,7 +112,7 @@ Expected<void> UpdaterPlugin::setup(const PluginContext& context) {
   ready_ = std::make_shared<const Ready>(
       Ready{std::move(*settings), std::move(key), options_.trust, std::move(target),
             context.context().package_info.version.to_string(), context.stopping()});
-  latest_ = std::make_shared<LatestCheck>();
+  latest_ = std::make_shared<LatestChecks>();
   return {};
 }
 
@@ -125,17 +133,19 @@ bool UpdaterPlugin::handle(std::string_view command, Invocation& call) {
 
 void UpdaterPlugin::check(Invocation& call) {
   context_->spawn([ready = ready_, latest = latest_, &resources = context_->resources(),
-                   reply = std::move(call.reply)]() mutable {
+                   page = call.page(), reply = std::move(call.reply)]() mutable {
     auto found =
         updater::check(ready->settings, ready->current_version, ready->trust, ready->stopping);
     if (!found || !*found) {
-      latest->replace(resources, std::nullopt);
+      latest->replace(resources, page, std::nullopt);
       return found ? reply.resolve("null") : reply.reject(std::move(found).error());
     }
     auto pending = std::make_shared<PendingUpdate>(std::move(**found));
-    const auto rid = resources.add(pending);
-    latest->replace(resources, rid);
-    reply.resolve(to_json_text(updater::update_metadata_json(pending->update(), rid)));
+    const auto rid = resources.add(page, pending);
+    latest->replace(resources, page, rid);
+    // A page that went while its check ran keeps nothing, and hears nothing.
+    if (!rid) return reply.reject("the page that asked for the check is gone");
+    reply.resolve(to_json_text(updater::update_metadata_json(pending->update(), *rid)));
   });
 }
 

@@ -4,8 +4,9 @@
 // settings. Network and disk work runs on the shell's worker threads and
 // gives up when the application ends.
 //
-// Each check replaces the update that the previous check handed to the page:
-// that resource id is closed and a download kept for it is let go.
+// Each check replaces the update that the same page's previous check was
+// handed: that resource id is closed and a download kept for it is let go.
+// Another page's update is left alone; a page's updates go with the page.
 
 #include <filesystem>
 #include <memory>
@@ -38,8 +39,8 @@ class UpdaterPlugin final : public Plugin {
  private:
   // What the worker tasks share, fixed at setup.
   struct Ready;
-  // The resource id of the latest check's update, shared with the checks.
-  struct LatestCheck;
+  // The resource id of each page's latest update, shared with the checks.
+  struct LatestChecks;
 
   void check(Invocation& call);
   void download(Invocation& call);
@@ -49,7 +50,7 @@ class UpdaterPlugin final : public Plugin {
   Options options_;
   const PluginContext* context_ = nullptr;
   std::shared_ptr<const Ready> ready_;
-  std::shared_ptr<LatestCheck> latest_;
+  std::shared_ptr<LatestChecks> latest_;
 };
 
 }  // namespace tallowick::shell

@@ -1,5 +1,8 @@
 #include "shell/window/main_window.h"
 
+#include <nlohmann/json.hpp>
+
+#include "shell/window/context_menu.h"
 #include "shell/window/gobject_ptr.h"
 #include "shell/window/navigation_policy.h"
 
@@ -63,7 +66,10 @@ void set_collection_mode(WebKitSettings* settings) {
 MainWindow::MainWindow(const WindowConfig& config, const Icon& icon, const WebContext& context,
                        const std::string& start_url, std::string local_origin, std::string token,
                        std::shared_ptr<ReplyContext> replies, WindowHooks hooks)
-    : label_(config.label), local_origin_(std::move(local_origin)), hooks_(std::move(hooks)) {
+    : label_(config.label),
+      local_origin_(std::move(local_origin)),
+      hooks_(std::move(hooks)),
+      automation_(context.automation()) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   bridge_ = std::make_unique<ScriptBridge>(
       content.get(), std::move(token), local_origin_, label_, std::move(replies), hooks_.route,
@@ -106,6 +112,7 @@ MainWindow::MainWindow(const WindowConfig& config, const Icon& icon, const WebCo
 
   g_signal_connect(view_, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(&MainWindow::on_context_menu), this);
   // The application has one window: window.open() and the like get none.
   g_signal_connect(view_, "create",
                    G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
@@ -168,7 +175,23 @@ void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
   auto* window = static_cast<MainWindow*>(self);
   if (event != WEBKIT_LOAD_COMMITTED) return;
   ++window->generation_;
-  if (window->hooks_.page_changed) window->hooks_.page_changed(window->label_);
+  if (window->hooks_.page_changed) {
+    window->hooks_.page_changed(PageRef{window->label_, window->generation_});
+  }
+}
+
+gboolean MainWindow::on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
+                                     WebKitHitTestResult*, gpointer self) {
+  trim_context_menu(menu);
+  if (static_cast<MainWindow*>(self)->automation_) {
+    // What the menu offers, for the end-to-end tests to read in the page.
+    const std::string script =
+        "window.__TALLOWICK_CONTEXT_MENU__ = " + nlohmann::json(menu_item_names(menu)).dump() + ";";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  // With nothing left to offer there is no menu at all.
+  return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
 }
 
 // Every navigation, in the page or a frame of it (WebKit does not say which),

@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/core/app_context.h"
+#include "shell/core/page_ref.h"
 #include "shell/core/url.h"
 #include "shell/window/script_bridge.h"
 #include "shell/window/web_context.h"
@@ -20,8 +21,8 @@ namespace tallowick::shell {
 struct WindowHooks {
   ScriptBridge::Route route;
   ScriptBridge::BeforeAnswer before_answer;
-  std::function<void(const std::string& label)> page_changed;  // a new page committed
-  std::function<void(const std::string& label)> closed;        // the window is gone
+  std::function<void(const PageRef& page)> page_changed;  // a new page committed
+  std::function<void(const std::string& label)> closed;   // the window is gone
 };
 
 class MainWindow {
@@ -46,6 +47,8 @@ class MainWindow {
 
  private:
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void evaluated(GObject* view, GAsyncResult* result, gpointer done);
@@ -54,6 +57,7 @@ class MainWindow {
   std::string label_;
   std::string local_origin_;
   WindowHooks hooks_;
+  bool automation_ = false;  // driven by WebDriver (end-to-end tests)
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::uint64_t generation_ = 0;  // of the page shown: one more with every committed load

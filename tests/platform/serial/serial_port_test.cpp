@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -30,6 +32,7 @@
 
 #include "eventually.h"
 #include "job_control.h"
+#include "open_port.h"
 #include "platform/serial/custom_baud.h"
 #include "pseudo_terminal.h"
 
@@ -212,6 +215,63 @@ TEST(SerialPortClose, RunsOnAThreadOfItsOwnAndHoldsThePortUntilItEnds) {
   ASSERT_TRUE(test_support::eventually([&] { return closed->load(); }, 5s));
   auto after = open_port(settings, io.get_executor(), held);
   EXPECT_TRUE(after) << after.error();
+}
+
+// A system that has no thread to give: the drop still returns at once and
+// closes nothing on the caller's thread; the port stays held, as while any
+// close runs. Once threads can be had, the next open gets one for the close.
+TEST(SerialPortClose, NeverRunsOnTheCallersThreadEvenWithNoThreadToStart) {
+  PseudoTerminal pty;
+  asio::io_context io;
+  auto threads_left = std::make_shared<std::atomic<bool>>(false);
+  auto closed_on = std::make_shared<std::promise<std::thread::id>>();
+  auto closes = std::make_shared<std::atomic<int>>(0);
+  HeldPorts held(
+      [closed_on, closes](int fd) {
+        ::close(fd);
+        if (closes->fetch_add(1) == 0) closed_on->set_value(std::this_thread::get_id());
+      },
+      [threads_left](std::function<void()> run) {
+        if (!*threads_left) {
+          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        std::thread(std::move(run)).detach();
+      });
+  const PortSettings settings = settings_for(pty.path());
+  auto closed = closed_on->get_future();
+  {
+    auto port = open_port(settings, io.get_executor(), held);
+    ASSERT_TRUE(port) << port.error();
+  }
+  EXPECT_EQ(closed.wait_for(100ms), std::future_status::timeout);
+  auto during = open_port(settings, io.get_executor(), held);
+  ASSERT_FALSE(during);
+  EXPECT_EQ(during.error(), "Device or resource busy");
+
+  *threads_left = true;
+  auto after = open_port(settings, io.get_executor(), held);
+  EXPECT_TRUE(after) << after.error();
+  ASSERT_EQ(closed.wait_for(5s), std::future_status::ready);
+  EXPECT_NE(closed.get(), std::this_thread::get_id());
+}
+
+// A hold that was moved from holds nothing, but its close still closes.
+TEST(HeldPortsHold, AMovedFromHoldStillClosesTheDescriptor) {
+  auto closed = std::make_shared<std::promise<int>>();
+  HeldPorts held([closed](int fd) {
+    ::close(fd);
+    closed->set_value(fd);
+  });
+  const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  auto hold = held.hold(makedev(1, 3));
+  ASSERT_TRUE(hold);
+  auto moved = std::move(*hold);
+  std::move(*hold).close_later(fd);
+  auto done = closed->get_future();
+  ASSERT_EQ(done.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(done.get(), fd);
+  EXPECT_FALSE(held.hold(makedev(1, 3)));  // still held by `moved`, within the grace
 }
 
 TEST(SerialPortRead, CompletesWithWhatHasArrivedInOrder) {

@@ -1,0 +1,27 @@
+#pragma once
+// What the commands work with. Copies share the state's slots, the port
+// record and the record of shown pages.
+
+#include <memory>
+
+#include "main/core/port_listing.h"
+#include "main/session/app_state.h"
+#include "platform/runtime/runtime.h"
+#include "platform/serial/held_ports.h"
+#include "shell/core/invocation.h"
+#include "shell/core/shown_pages.h"
+
+namespace tallowick::session {
+
+struct CommandContext {
+  runtime::Runtime& runtime;
+  AppState state;
+  shell::AppHandle app;
+  core::PortEnumerator enumerate_ports;
+  serial::HeldPorts ports;  // the ports that the program holds
+  // The page that each web view shows: a session lives only as long as the
+  // page that opened it.
+  std::shared_ptr<shell::ShownPages> pages = std::make_shared<shell::ShownPages>();
+};
+
+}  // namespace tallowick::session
