@@ -180,7 +180,23 @@ export class App {
    * `list` names the kind: 'table' or 'log'.
    */
   async listItems(list) {
-    const saved = await this.run(`${LISTS}; return boxOf(arguments[0])?.scrollTop ?? null;`, list);
+    // Once the box is at rest (the log may be gliding to its end), so that
+    // the place given back is where it would have stayed.
+    const saved = await this.runAsync(
+      `${LISTS}; const [list, done] = arguments;
+       const box = boxOf(list);
+       if (!box) return done(null);
+       let last = box.scrollTop;
+       let still = 0;
+       const look = () => {
+         still = box.scrollTop === last ? still + 1 : 0;
+         last = box.scrollTop;
+         if (still >= 3) done(last);
+         else requestAnimationFrame(look);
+       };
+       requestAnimationFrame(look);`,
+      list,
+    );
     if (saved === null) return [];
     const items = [];
     let position = 0;

@@ -9,6 +9,9 @@ import type { LogView, StoredLogEntry } from './logStore';
 
 export const maxVisibleEntries = 500;
 
+/** Changes of the count closer together than this are a stream. */
+const STREAM_GAP_MS = 250;
+
 export interface CommunicationLogProps {
   entries: LogView;
   onExport: (fileName: string) => void;
@@ -215,17 +218,26 @@ export const CommunicationLog = memo(function CommunicationLog({
 
   // The view follows the end when the filtered count changes (a new entry
   // that passes the filter, or a change of filter to another count), and a
-  // log made anew opens at its end.
-  const seen = useRef<{ filter: LogDirection | null; arrivals: number; total: number } | null>(null);
+  // log made anew opens at its end. A change after a pause glides there;
+  // while entries keep coming (a stream, shown some ten times a second) the
+  // view stays at the end at once: a glide would only blur lines that the
+  // next update replaces, at the cost of painting the log every frame.
+  const seen = useRef<{ filter: LogDirection | null; arrivals: number; total: number; at: number } | null>(null);
   useLayoutEffect(() => {
     const before = seen.current;
-    seen.current = { filter, arrivals, total };
+    const at = performance.now();
     if (before === null) {
+      seen.current = { filter, arrivals, total, at };
       followEnd('instant');
       return;
     }
     const newEntry = before.filter === filter && before.arrivals !== arrivals;
-    if (before.total !== total || newEntry) followEnd('smooth');
+    if (before.total === total && !newEntry) {
+      seen.current = { ...before, filter, arrivals, total };
+      return;
+    }
+    seen.current = { filter, arrivals, total, at };
+    followEnd(at - before.at < STREAM_GAP_MS ? 'instant' : 'smooth');
   }, [arrivals, filter, total, followEnd]);
 
   useEffect(() => {

@@ -1,5 +1,8 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type Key, type RefObject } from 'react';
 import { flushSync } from 'react-dom';
+import { anchorAt, topOf, type Anchor } from './anchor';
+import { FrameBudget } from './frameBudget';
+import { glideStep } from './glide';
 import { SizeModel } from './sizeModel';
 import { visibleRange, type VisibleRange } from './visibleRange';
 
@@ -9,8 +12,6 @@ import { visibleRange, type VisibleRange } from './visibleRange';
  * so the margin only covers the odd frame that React cannot make in time.
  */
 const MARGIN = 100;
-/** The share of the way left to the end that following the end covers in a frame. */
-const GLIDE = 0.4;
 /** Rounds of measuring and placing in one frame before the list waits for the next. */
 const MAX_ROUNDS = 16;
 
@@ -52,22 +53,11 @@ const atEnd = (element: HTMLElement) => element.scrollTop >= element.scrollHeigh
 type Band = { top: number; bottom: number; width: number } | null;
 
 /** What the last commit built: the DOM shows the items at these heights. */
-interface Shown {
+interface Committed {
   items: readonly unknown[];
   keys: readonly Key[];
   heights: readonly number[];
   range: VisibleRange;
-}
-
-/**
- * The item the user's eyes are on: when the heights above it change, the
- * scroll offset moves by as much, whoever else has scrolled meanwhile.
- */
-interface Anchor {
-  items: readonly unknown[];
-  position: number;
-  /** The item's top in the box's content. */
-  top: number;
 }
 
 /**
@@ -92,17 +82,25 @@ export function useWindowedList<T>({
   fallbackHeight,
 }: WindowedListOptions<T>): WindowedList {
   const topSpacer = useRef<HTMLElement | null>(null);
-  const [band, setBand] = useState<Band | undefined>(undefined);
+  // The visible part as last read; a render follows a reading only when the
+  // window of built items would change with it.
+  const band = useRef<Band | undefined>(undefined);
   const [, setRound] = useState(0);
+  const rangeOf = useRef<(known: Band, heights: readonly number[]) => VisibleRange>(() => ({
+    first: 0,
+    end: 0,
+    before: 0,
+    after: 0,
+  }));
   const [model] = useState(() => new SizeModel(fallbackHeight));
   const classByKey = useRef(new Map<Key, number>());
-  const shown = useRef<Shown | null>(null);
+  const committed = useRef<Committed | null>(null);
   const anchor = useRef<Anchor | null>(null);
   // While following: how, and where the list last put the box (a scroll to
   // anywhere else but the end is someone else's).
   const following = useRef<{ smooth: boolean; placedAt: number } | null>(null);
   const glide = useRef<number | null>(null);
-  const rounds = useRef({ count: 0, frame: null as number | null, starved: false });
+  const [budget] = useState(() => new FrameBudget(MAX_ROUNDS, () => setRound((n) => n + 1)));
 
   /**
    * Where the list starts in the box's content (below a header or a
@@ -112,7 +110,7 @@ export function useWindowedList<T>({
    */
   const originIn = useCallback(
     (element: HTMLElement) => {
-      const view = shown.current;
+      const view = committed.current;
       const first = view && view.range.end > view.range.first ? list.current?.querySelector(`:scope > ${itemSelector}`) : null;
       const start = first ?? topSpacer.current;
       if (!start) return 0;
@@ -125,53 +123,38 @@ export function useWindowedList<T>({
   const readBand = useCallback(() => {
     const element = box.current;
     if (!element) return;
-    if (element.getClientRects().length === 0) {
-      setBand(null);
-      return;
+    let next: Band = null;
+    if (element.getClientRects().length > 0) {
+      const origin = originIn(element);
+      next = {
+        top: element.scrollTop - origin,
+        bottom: element.scrollTop + element.clientHeight - origin,
+        width: element.clientWidth,
+      };
     }
-    const origin = originIn(element);
-    const next = {
-      top: element.scrollTop - origin,
-      bottom: element.scrollTop + element.clientHeight - origin,
-      width: element.clientWidth,
-    };
-    setBand((now) =>
-      now && now.top === next.top && now.bottom === next.bottom && now.width === next.width ? now : next,
-    );
+    const before = band.current;
+    if (before === next || (before && next && before.top === next.top && before.bottom === next.bottom && before.width === next.width)) return;
+    band.current = next;
+    const view = committed.current;
+    if (before && next && view && before.width === next.width) {
+      const wanted = rangeOf.current(next, view.heights);
+      if (wanted.first === view.range.first && wanted.end === view.range.end) return;
+    }
+    setRound((n) => n + 1);
   }, [box, originIn]);
 
   /** The item at the top of the box's visible part, and its top by the heights the DOM shows. */
   const anchorHere = useCallback(
-    (element: HTMLElement, view: Shown): Anchor | null => {
+    (element: HTMLElement, view: Committed): Anchor | null => {
       const container = list.current;
-      if (!container || view.items.length === 0) return null;
-      const origin = originIn(element);
-      const topOf = (position: number) => {
-        let top = origin;
-        for (let i = 0; i < position; i += 1) top += view.heights[i];
-        return top;
-      };
-      const viewTop = element.getBoundingClientRect().top + element.clientTop;
-      const viewBottom = viewTop + element.clientHeight;
-      const built = container.querySelectorAll<HTMLElement>(`:scope > ${itemSelector}`);
-      if (built.length === view.range.end - view.range.first) {
-        for (let i = 0; i < built.length; i += 1) {
-          const rect = built[i].getBoundingClientRect();
-          if (rect.bottom <= viewTop) continue;
-          if (rect.top >= viewBottom) break;
-          const position = view.range.first + i;
-          return { items: view.items, position, top: topOf(position) };
-        }
-      }
-      // Nothing built is in sight (a long jump): the item the heights put there.
-      const top = element.scrollTop - origin;
-      let at = 0;
-      let position = 0;
-      while (position < view.heights.length - 1 && at + view.heights[position] <= top) {
-        at += view.heights[position];
-        position += 1;
-      }
-      return { items: view.items, position, top: origin + at };
+      if (!container) return null;
+      const top = element.getBoundingClientRect().top + element.clientTop;
+      return anchorAt(view.items, view.heights, view.range, container.querySelectorAll(`:scope > ${itemSelector}`), {
+        top,
+        bottom: top + element.clientHeight,
+        scrollTop: element.scrollTop,
+        origin: originIn(element),
+      });
     },
     [list, itemSelector, originIn],
   );
@@ -183,10 +166,10 @@ export function useWindowedList<T>({
     const step = () => {
       glide.current = null;
       const element = box.current;
-      if (!element || !following.current) return;
-      const distance = element.scrollHeight - element.clientHeight - element.scrollTop;
-      if (Math.abs(distance) < 1) return;
-      element.scrollTop += Math.abs(distance) <= 2 ? distance : Math.sign(distance) * Math.ceil(Math.abs(distance) * GLIDE);
+      if (!element || !following.current?.smooth) return;
+      const end = element.scrollHeight - element.clientHeight;
+      if (Math.abs(end - element.scrollTop) < 1) return;
+      element.scrollTop = glideStep(element.scrollTop, end);
       following.current.placedAt = element.scrollTop;
       flushSync(readBand);
       if (glide.current === null) glide.current = requestAnimationFrame(step);
@@ -196,7 +179,7 @@ export function useWindowedList<T>({
 
   /** Puts the box where it belongs now that the DOM matches the heights: at the end, or the anchor in place. */
   const place = useCallback(
-    (element: HTMLElement, view: Shown) => {
+    (element: HTMLElement, view: Committed) => {
       if (following.current) {
         const end = element.scrollHeight - element.clientHeight;
         if (Math.abs(end - element.scrollTop) < 1) return;
@@ -210,8 +193,7 @@ export function useWindowedList<T>({
       }
       const held = anchor.current;
       if (!held || held.items !== view.items || held.position >= view.heights.length) return;
-      let top = originIn(element);
-      for (let i = 0; i < held.position; i += 1) top += view.heights[i];
+      const top = topOf(view.heights, originIn(element), held.position);
       if (Math.abs(top - held.top) >= 0.5) element.scrollTop += top - held.top;
       held.top = top;
     },
@@ -229,7 +211,7 @@ export function useWindowedList<T>({
     const onScroll = () => {
       const follow = following.current;
       if (follow && Math.abs(element.scrollTop - follow.placedAt) > 1 && !atEnd(element)) following.current = null;
-      const view = shown.current;
+      const view = committed.current;
       if (view) anchor.current = anchorHere(element, view);
       flushSync(readBand);
     };
@@ -255,9 +237,9 @@ export function useWindowedList<T>({
   useEffect(
     () => () => {
       if (glide.current !== null) cancelAnimationFrame(glide.current);
-      if (rounds.current.frame !== null) cancelAnimationFrame(rounds.current.frame);
+      budget.cancel();
     },
-    [],
+    [budget],
   );
 
   // An item's class is read once; the lists are long and most items old.
@@ -269,40 +251,36 @@ export function useWindowedList<T>({
     }
     return sizeClass;
   };
-  const width = band?.width ?? 0;
-  const keys = band ? items.map(keyOf) : [];
+  const known = band.current;
+  const width = known?.width ?? 0;
+  const keys = known ? items.map(keyOf) : [];
   const heightsAt = (at: number) => items.map((item, position) => model.heightOf(keys[position], classOf(item, keys[position]), at));
-  const heights = band ? heightsAt(width) : [];
+  const heights = known ? heightsAt(width) : [];
 
-  let range: VisibleRange;
-  if (band === undefined) range = { first: 0, end: 0, before: 0, after: 0 };
-  else if (band === null) range = { first: 0, end: items.length, before: 0, after: 0 };
-  else range = visibleRange(heights, band.top, band.bottom, MARGIN);
+  /**
+   * The items to build for these heights: those near the visible part, or,
+   * while the box follows the end at once, near the end it is about to show.
+   */
+  const rangeFor = (known: Band, at: readonly number[]): VisibleRange => {
+    if (known === null) return { first: 0, end: items.length, before: 0, after: 0 };
+    const follow = following.current;
+    if (!follow || follow.smooth) return visibleRange(at, known.top, known.bottom, MARGIN);
+    const height = known.bottom - known.top;
+    const top = Math.max(0, at.reduce((sum, h) => sum + h, 0) - height);
+    return visibleRange(at, top, top + height, MARGIN);
+  };
+  rangeOf.current = rangeFor;
+  const range = known === undefined ? { first: 0, end: 0, before: 0, after: 0 } : rangeFor(known, heights);
 
   // After every commit: measure what was built; if that changed any height,
   // render again (the anchor stays as it was taken); once the DOM matches the
   // heights, place the box and read which part of the list is in sight.
   useLayoutEffect(() => {
-    const view: Shown = { items, keys, heights, range };
-    shown.current = view;
+    const view: Committed = { items, keys, heights, range };
+    committed.current = view;
     const element = box.current;
     const container = list.current;
-    if (!element || !container || !band) return;
-    const budget = rounds.current;
-    if (budget.frame === null) {
-      budget.frame = requestAnimationFrame(() => {
-        budget.frame = null;
-        budget.count = 0;
-        if (budget.starved) {
-          budget.starved = false;
-          setRound((n) => n + 1);
-        }
-      });
-    }
-    if (++budget.count > MAX_ROUNDS) {
-      budget.starved = true;
-      return;
-    }
+    if (!element || !container || !known || !budget.take()) return;
 
     const built = container.querySelectorAll<HTMLElement>(`:scope > ${itemSelector}`);
     if (built.length !== range.end - range.first) return;
@@ -320,20 +298,38 @@ export function useWindowedList<T>({
     // New items keep the scroll offset: the place is what is in sight now.
     if (anchor.current?.items !== items) anchor.current = anchorHere(element, view);
 
+    // Built items show at their own heights whatever was counted for them;
+    // only new guesses for items not built (the spacers) or a window that
+    // no longer fits need a render.
     const measured = heightsAt(now);
-    if (now !== width || measured.some((height, i) => Math.abs(height - heights[i]) > 0.5)) {
+    const next = rangeFor(known, measured);
+    const spacers = measured.some((height, i) => (i < range.first || i >= range.end) && Math.abs(height - heights[i]) > 0.5);
+    if (now !== width || spacers || next.first !== range.first || next.end !== range.end) {
       if (now !== width) readBand();
       else setRound((n) => n + 1);
       return;
     }
-    place(element, view);
+    const settled = { ...view, heights: measured };
+    committed.current = settled;
+    place(element, settled);
     readBand();
   });
 
-  const followEnd = useCallback((style: FollowStyle) => {
-    following.current = { smooth: style === 'smooth', placedAt: box.current?.scrollTop ?? 0 };
-    setRound((n) => n + 1);
-  }, [box]);
+  const followEnd = useCallback(
+    (style: FollowStyle) => {
+      const element = box.current;
+      following.current = { smooth: style === 'smooth', placedAt: element?.scrollTop ?? 0 };
+      // Called after a commit, whose items are then in place: go now, and
+      // render again only if the window of built items has to move.
+      if (element && committed.current && band.current) {
+        place(element, committed.current);
+        readBand();
+      } else {
+        setRound((n) => n + 1);
+      }
+    },
+    [box, place, readBand],
+  );
 
-  return { range, windowed: band !== null, topSpacer, followEnd };
+  return { range, windowed: known !== null, topSpacer, followEnd };
 }
