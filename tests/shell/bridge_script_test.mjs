@@ -97,3 +97,17 @@ test('a delivery hands every value to its callback, in order, whatever the other
   assert.deepEqual(got[3], ['once', 'first']);
   assert.deepEqual(plain(got[4]), ['data', { event: 'serial-data', id: 4, payload: ']);alert(1)//' }]);
 });
+
+test('a raw callback gets the texts as the shell sent them, unread', () => {
+  const { callback, deliver } = bridge(() => Promise.resolve('null'));
+  const got = [];
+  const raw = callback((m) => got.push(m), false, true);
+  deliver([
+    eventItem(raw, '{"hex":"01","bytes":[1],"timestamp":5}', 'serial-data', 4),
+    channelItem(raw, 'not json'),
+  ]);
+  assert.deepEqual(plain(got), [
+    { event: 'serial-data', id: 4, payload: '{"hex":"01","bytes":[1],"timestamp":5}' },
+    'not json',
+  ]);
+});

@@ -1,5 +1,5 @@
 import { useCallback, useState, type CSSProperties } from 'react';
-import { CommunicationLog } from './log/CommunicationLog';
+import { LogPanel } from './log/LogPanel';
 import { useLog } from './log/useLog';
 import { DragHandle } from './layout/DragHandle';
 import { ModeSwitch, type Mode } from './layout/ModeSwitch';
@@ -9,13 +9,13 @@ import { TitleBar } from './layout/TitleBar';
 import { useIsMobile } from './layout/useIsMobile';
 import { usePaneDrag } from './layout/usePaneDrag';
 import { STREAM_PACE_MS } from './pacing/pacer';
+import { useShown } from './pacing/shown';
 import { usePacer } from './pacing/usePacer';
 import { ConnectionPanel } from './monitor/ConnectionPanel';
 import { useSerialSession } from './session/useSerialSession';
 import { TrafficSimulator } from './simulation/TrafficSimulator';
 import { useSimulationRunner } from './simulation/useSimulationRunner';
-import { DataTable } from './traffic/DataTable';
-import { rowKey, trafficColumns } from './traffic/trafficColumns';
+import { TrafficTable } from './traffic/TrafficTable';
 import { useRowLists } from './traffic/useRowLists';
 import { AboutDialog } from './update/AboutDialog';
 import { useUpdater } from './update/useUpdater';
@@ -29,7 +29,7 @@ export default function App() {
   const { logs, addLog, addLogs } = useLog(pacer);
   const { serialRows, virtualRows, addRow, addRows, clearSerialRows, clearVirtualRows } = useRowLists(pacer);
 
-  const session = useSerialSession({ addLog, addLogs, addRows, pacer });
+  const session = useSerialSession({ addLog, addLogs, addRows });
 
   // Layout
   const isMobile = useIsMobile();
@@ -73,6 +73,7 @@ export default function App() {
 
   const sessionIndicator = session.connected || virtual.virtualActive;
   const rows = mode === 'virtual' ? virtualRows : serialRows;
+  const shownVirtualRows = useShown(virtualRows);
 
   const titleBar = (
     <TitleBar
@@ -99,12 +100,14 @@ export default function App() {
           }
         />
       ) : (
-        <VirtualPortPanel {...virtual} virtualRows={virtualRows} />
+        <VirtualPortPanel {...virtual} virtualRows={shownVirtualRows} />
       )}
     </>
   );
-  const table = <DataTable columns={trafficColumns} data={rows} getRowKey={rowKey} selectable={false} />;
-  const log = <CommunicationLog entries={logs} onExport={onExport} />;
+  // The table and the log render by themselves as their lists are shown;
+  // a stream's updates leave the rest of the page alone.
+  const table = <TrafficTable rows={rows} />;
+  const log = <LogPanel logs={logs} onExport={onExport} />;
   const aboutDialog = aboutOpen && (
     <AboutDialog
       updateInfo={updateInfo}

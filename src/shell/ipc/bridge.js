@@ -69,9 +69,11 @@
     );
   }
 
-  function callback(fn, once = false) {
+  // `raw`: the values go to `fn` as the texts the shell sent, unread, for
+  // the page to read only what it needs of them.
+  function callback(fn, once = false, raw = false) {
     const id = nextCallback++;
-    callbacks.set(id, { fn, once });
+    callbacks.set(id, { fn, once, raw });
     return id;
   }
 
@@ -99,10 +101,10 @@
       const entry = callbacks.get(id);
       if (!entry) continue;
       if (entry.once) callbacks.delete(id);
-      const value =
-        item.length > 2 ? { event: item[2], id: item[3], payload: read(item[1]) } : read(item[1]);
+      const value = entry.raw ? item[1] : read(item[1]);
+      const given = item.length > 2 ? { event: item[2], id: item[3], payload: value } : value;
       try {
-        entry.fn(value);
+        entry.fn(given);
       } catch (error) {
         setTimeout(() => {
           throw error;

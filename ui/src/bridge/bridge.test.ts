@@ -55,6 +55,20 @@ describe('bridge', () => {
     ]);
   });
 
+  it('reads each payload from the text the shell sent with the reader it is given', async () => {
+    const { shell, posted } = installShell((cmd) => (cmd === 'plugin:event|listen' ? 3 : null));
+    const texts: string[] = [];
+    const seen: number[] = [];
+    await listen<number>('serial-data', (e) => seen.push(e.payload), (text) => {
+      texts.push(text);
+      return text.length;
+    });
+    const handler = (posted[0].args as { handler: number }).handler;
+    shell.deliver([[handler, { event: 'serial-data', id: 3, payload: { hex: '0A' } }]]);
+    expect(texts).toEqual(['{"hex":"0A"}']);
+    expect(seen).toEqual([12]);
+  });
+
   it('runs what a listener puts after the delivery once, after every event of the batch', async () => {
     const { shell, posted } = installShell((cmd) => (cmd === 'plugin:event|listen' ? 1 : null));
     const trace: string[] = [];

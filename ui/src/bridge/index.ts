@@ -18,7 +18,7 @@ export type UnlistenFn = () => void;
 
 interface NativeBridge {
   invoke(cmd: string, args?: unknown): Promise<unknown>;
-  callback(fn: (arg: unknown) => void, once?: boolean): number;
+  callback(fn: (arg: unknown) => void, once?: boolean, raw?: boolean): number;
   uncallback(id: number): void;
 }
 
@@ -104,15 +104,27 @@ export function afterDelivery(fn: () => void): void {
 /**
  * Subscribes to a native event. Resolves with a function that removes the
  * handler at once and asks the shell to drop the subscription; calling it
- * again does nothing.
+ * again does nothing. Each payload is read from the JSON text the shell sent
+ * by `read` when one is given (to take only what the page needs of a large
+ * payload), else read whole.
  */
 export async function listen<T>(
   event: string,
   handler: (event: BridgeEvent<T>) => void,
+  read?: (text: string) => T,
 ): Promise<UnlistenFn> {
   const native = nativeBridge();
   if (!native) throw NO_BRIDGE;
-  const handlerId = native.callback((message) => handler(message as BridgeEvent<T>));
+  const handlerId = read
+    ? native.callback(
+        (message) => {
+          const raw = message as BridgeEvent<string>;
+          handler({ event: raw.event, id: raw.id, payload: read(raw.payload) });
+        },
+        false,
+        true,
+      )
+    : native.callback((message) => handler(message as BridgeEvent<T>));
   let eventId: number;
   try {
     eventId = await invoke<number>('plugin:event|listen', {

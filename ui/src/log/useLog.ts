@@ -1,22 +1,22 @@
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useState } from 'react';
 import type { Pace, Pacer } from '../pacing/pacer';
+import { Shown } from '../pacing/shown';
 import type { LogDirection } from '../session/types';
 import { LogStore, type LogView } from './logStore';
 
 /**
  * The page's log state. Entries go straight into the store in call order, so
- * several appends within one turn all survive, in order; the version counter
- * tells React that there is something new to render, now or at the pace of
- * the stream (`pacer`).
+ * several appends within one turn all survive, in order; the view of the log
+ * that the panel shows follows now or at the pace of the stream (`pacer`).
  */
 export function useLog(pacer: Pacer): {
-  logs: LogView;
+  logs: Shown<LogView>;
   addLog: (direction: LogDirection, message: string) => void;
   addLogs: (direction: LogDirection, messages: readonly string[], pace?: Pace) => void;
 } {
   const [store] = useState(() => new LogStore());
-  const [version, setVersion] = useState(0);
-  const publish = useCallback(() => setVersion((v) => v + 1), []);
+  const [logs] = useState(() => new Shown(store.view()));
+  const [publish] = useState(() => () => logs.set(store.view()));
 
   /** Several entries of one direction, made now, as one update. */
   const addLogs = useCallback(
@@ -34,6 +34,5 @@ export function useLog(pacer: Pacer): {
     [addLogs],
   );
 
-  const logs = useMemo(() => store.view(), [store, version]);
   return { logs, addLog, addLogs };
 }

@@ -34,12 +34,6 @@ export interface PortRecord {
 export type Parity = 'none' | 'even' | 'odd';
 export type SendFormat = 'hex' | 'ascii';
 
-export interface SerialDataEvent {
-  hex: string;
-  bytes: number[];
-  timestamp: number;
-}
-
 export interface DisconnectEvent {
   reason: string;
 }

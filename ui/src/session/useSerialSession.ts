@@ -1,32 +1,29 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { afterDelivery, invoke, listen, type BridgeEvent, type UnlistenFn } from '../bridge';
 import { failureText } from '../bridge/failure';
-import type { Pace, Pacer } from '../pacing/pacer';
+import type { Pace } from '../pacing/pacer';
+import { usePacer } from '../pacing/usePacer';
 import { CHUNK_ROW_LIMIT } from '../traffic/rows';
 import type { AddRows } from '../traffic/useRowLists';
 import { formatRowTime, sentShownForm } from './format';
 import { useSubscriptions } from './useSubscriptions';
-import type {
-  DisconnectEvent,
-  LogDirection,
-  Parity,
-  PortRecord,
-  SendFormat,
-  SerialDataEvent,
-} from './types';
+import { readSerialData, type ReceivedChunk } from './serialData';
+import type { DisconnectEvent, LogDirection, Parity, PortRecord, SendFormat } from './types';
 
 export interface SessionDeps {
   addLog: (direction: LogDirection, message: string) => void;
   addLogs: (direction: LogDirection, messages: readonly string[], pace?: Pace) => void;
+  /** Appends rows; the session's chunks go at the stream's pace ('paced'). */
   addRows: AddRows;
-  /** Paces what the session's stream shows (rows, entries, the time of the last chunk). */
-  pacer: Pacer;
 }
 
-type SessionEvent = { kind: 'data'; payload: SerialDataEvent } | { kind: 'end'; payload: DisconnectEvent };
+type SessionEvent = { kind: 'data'; payload: ReceivedChunk } | { kind: 'end'; payload: DisconnectEvent };
+
+/** The longest the time of the last chunk waits to show while chunks keep coming. */
+const DATA_TIME_PACE_MS = 1000;
 
 /** The serial session as the page drives it: ports, form, connect, send, disconnect. */
-export function useSerialSession({ addLog, addLogs, addRows, pacer }: SessionDeps) {
+export function useSerialSession({ addLog, addLogs, addRows }: SessionDeps) {
   const [connected, setConnected] = useState(false);
   const [connecting, setConnecting] = useState(false);
   const [errorMessage, setErrorMessage] = useState<string | null>(null);
@@ -40,15 +37,20 @@ export function useSerialSession({ addLog, addLogs, addRows, pacer }: SessionDep
   const [sendData, setSendData] = useState('');
   const [sendFormat, setSendFormat] = useState<SendFormat>('ascii');
   const [lastDataTime, setShownDataTime] = useState<number | null>(null);
-  // The time of the last chunk, shown with the chunks it came with.
+  // The time of the last chunk. While chunks keep coming the indicator says
+  // "Receiving data" whatever the time is within the last 3 s, so the page
+  // (this hook's owner) renders with a new time at most once a second; the
+  // first chunk after a quiet spell shows at once, and the last one's time
+  // always shows.
   const dataTime = useRef<number | null>(null);
+  const timePacer = usePacer(DATA_TIME_PACE_MS);
   const [publishDataTime] = useState(() => () => setShownDataTime(dataTime.current));
   const setLastDataTime = useCallback(
     (time: number | null, pace: Pace = 'now') => {
       dataTime.current = time;
-      pacer.show(publishDataTime, pace);
+      timePacer.show(publishDataTime, pace);
     },
-    [pacer, publishDataTime],
+    [timePacer, publishDataTime],
   );
 
   const { adopt: adoptSubscriptions, drop: dropSubscriptions } = useSubscriptions();
@@ -65,7 +67,7 @@ export function useSerialSession({ addLog, addLogs, addRows, pacer }: SessionDep
    * spell at once, a steady stream some ten times a second.
    */
   const applyChunks = useCallback(
-    (chunks: readonly SerialDataEvent[]) => {
+    (chunks: readonly ReceivedChunk[]) => {
       if (chunks.length === 0) return;
       addRows(
         'serial',
@@ -86,7 +88,7 @@ export function useSerialSession({ addLog, addLogs, addRows, pacer }: SessionDep
   /** Applies events in their order: the chunks together, then the session's end if it came. */
   const applyEvents = useCallback(
     (events: readonly SessionEvent[]) => {
-      const chunks: SerialDataEvent[] = [];
+      const chunks: ReceivedChunk[] = [];
       for (const event of events) {
         if (event.kind === 'data') {
           chunks.push(event.payload);
@@ -155,8 +157,12 @@ export function useSerialSession({ addLog, addLogs, addRows, pacer }: SessionDep
       // as the port is open, before `connect` has answered, and an event with
       // no listener is lost. A failed connect drops the subscriptions again.
       subscriptions.push(
-        await listen<SerialDataEvent>('serial-data', (e: BridgeEvent<SerialDataEvent>) =>
-          onSessionEvent({ kind: 'data', payload: e.payload }),
+        await listen<ReceivedChunk | null>(
+          'serial-data',
+          (e: BridgeEvent<ReceivedChunk | null>) => {
+            if (e.payload) onSessionEvent({ kind: 'data', payload: e.payload });
+          },
+          readSerialData,
         ),
       );
       subscriptions.push(

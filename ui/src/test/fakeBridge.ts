@@ -82,12 +82,19 @@ class FakeBridge {
     }
   }
 
-  async listen<T>(event: string, handler: (event: BridgeEvent<T>) => void): Promise<UnlistenFn> {
+  async listen<T>(
+    event: string,
+    handler: (event: BridgeEvent<T>) => void,
+    read?: (text: string) => T,
+  ): Promise<UnlistenFn> {
     const failure = this.failListen.get(event);
     if (failure !== undefined) throw failure;
     const set = this.listeners.get(event) ?? new Set();
     this.listeners.set(event, set);
-    const wrapped = handler as (event: BridgeEvent<unknown>) => void;
+    // A reader gets the payload as the shell would send it: JSON text.
+    const wrapped = read
+      ? (e: BridgeEvent<unknown>) => handler({ ...e, payload: read(JSON.stringify(e.payload)) })
+      : (handler as (event: BridgeEvent<unknown>) => void);
     set.add(wrapped);
     this.subscribed.push(event);
     let active = true;
@@ -104,8 +111,8 @@ export const fakeBridge = new FakeBridge();
 
 export const invoke = <T,>(cmd: string, args?: InvokeArgs) => fakeBridge.invoke<T>(cmd, args);
 export const afterDelivery = (fn: () => void) => fakeBridge.afterDelivery(fn);
-export const listen = <T,>(event: string, handler: (event: BridgeEvent<T>) => void) =>
-  fakeBridge.listen<T>(event, handler);
+export const listen = <T,>(event: string, handler: (event: BridgeEvent<T>) => void, read?: (text: string) => T) =>
+  fakeBridge.listen<T>(event, handler, read);
 
 export class Channel<T = unknown> {
   static nextId = 1;

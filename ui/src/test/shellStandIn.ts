@@ -4,6 +4,7 @@ export type Posted = { cmd: string; args: unknown };
 
 export function installShell(answer: (cmd: string, args: any) => unknown) {
   const callbacks = new Map<number, (arg: unknown) => void>();
+  const raw = new Set<number>();
   const posted: Posted[] = [];
   let nextId = 1;
   const shell = {
@@ -15,16 +16,25 @@ export function installShell(answer: (cmd: string, args: any) => unknown) {
         return Promise.reject(reason);
       }
     },
-    callback(fn: (arg: unknown) => void) {
+    callback(fn: (arg: unknown) => void, _once = false, unread = false) {
       const id = nextId++;
       callbacks.set(id, fn);
+      if (unread) raw.add(id);
       return id;
     },
     uncallback(id: number) {
       callbacks.delete(id);
+      raw.delete(id);
     },
+    /** Hands each value to its callback; a raw callback gets a payload as the JSON text the shell sends. */
     deliver(messages: [number, unknown][]) {
-      for (const [id, value] of messages) callbacks.get(id)?.(value);
+      for (const [id, value] of messages) {
+        const event = value as { payload?: unknown };
+        const given = raw.has(id) && typeof event === 'object' && event !== null && 'payload' in event
+          ? { ...event, payload: JSON.stringify(event.payload) }
+          : value;
+        callbacks.get(id)?.(given);
+      }
     },
   };
   Object.defineProperty(window, '__TALLOWICK__', { value: Object.freeze(shell), configurable: true });

@@ -1,5 +1,6 @@
 import { useCallback, useRef, useState } from 'react';
 import type { Pace, Pacer } from '../pacing/pacer';
+import { Shown } from '../pacing/shown';
 import type { ListedRow, TrafficRow } from '../session/types';
 import { appendRows } from './rows';
 
@@ -7,19 +8,20 @@ export type RowListName = 'serial' | 'virtual';
 
 export type AddRows = (list: RowListName, rows: readonly TrafficRow[], limit: number, pace?: Pace) => void;
 
+export type ShownRows = Shown<readonly ListedRow[]>;
+
 /**
  * The page's two row lists. Rows get their ids here, as they are added, and
- * join their list at once, in call order; the list that React renders follows
- * now or at the pace of the stream (`pacer`).
+ * join their list at once, in call order; the lists as shown follow now or at
+ * the pace of the stream (`pacer`).
  */
 export function useRowLists(pacer: Pacer) {
   const lists = useRef<Record<RowListName, readonly ListedRow[]>>({ serial: [], virtual: [] });
-  const [serialRows, setSerialRows] = useState<readonly ListedRow[]>([]);
-  const [virtualRows, setVirtualRows] = useState<readonly ListedRow[]>([]);
+  const [shown] = useState<Record<RowListName, ShownRows>>(() => ({ serial: new Shown([]), virtual: new Shown([]) }));
   const nextId = useRef(0);
   const [publish] = useState(() => ({
-    serial: () => setSerialRows(lists.current.serial),
-    virtual: () => setVirtualRows(lists.current.virtual),
+    serial: () => shown.serial.set(lists.current.serial),
+    virtual: () => shown.virtual.set(lists.current.virtual),
   }));
 
   const addRows = useCallback<AddRows>(
@@ -47,5 +49,5 @@ export function useRowLists(pacer: Pacer) {
   const clearSerialRows = useCallback(() => clear('serial'), [clear]);
   const clearVirtualRows = useCallback(() => clear('virtual'), [clear]);
 
-  return { serialRows, virtualRows, addRow, addRows, clearSerialRows, clearVirtualRows };
+  return { serialRows: shown.serial, virtualRows: shown.virtual, addRow, addRows, clearSerialRows, clearVirtualRows };
 }

@@ -1,0 +1,10 @@
+import { useShown } from '../pacing/shown';
+import { DataTable } from './DataTable';
+import { rowKey, trafficColumns } from './trafficColumns';
+import type { ShownRows } from './useRowLists';
+
+/** The traffic table: the rows of one list, rendered as they are shown, alone. */
+export function TrafficTable({ rows }: { rows: ShownRows }) {
+  const data = useShown(rows);
+  return <DataTable columns={trafficColumns} data={data} getRowKey={rowKey} selectable={false} />;
+}
