@@ -3,10 +3,19 @@
 // deliver them, one delivery of BATCH messages per main-loop turn. Under a
 // flood the shell hands the page every waiting event in one evaluation, up to
 // 500 at a time, so that is the default batch here.
+//
+// Every delivery is shown here (the stream's pace is set to nothing), so the
+// figures are the page's work per delivery shown; in the window a stream is
+// shown ten times a second, however many deliveries come meanwhile.
 import { createRoot } from 'react-dom/client';
-import { it } from 'vitest';
+import { it, vi } from 'vitest';
 import App from '../src/App';
 import { installShell } from '../src/test/shellStandIn';
+
+vi.mock('../src/pacing/pacer', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../src/pacing/pacer')>()),
+  STREAM_PACE_MS: 0,
+}));
 
 const BATCH = Number(process.env.BENCH_BATCH ?? 500);
 const EVENTS = Number(process.env.BENCH_EVENTS ?? 10_000);
@@ -73,6 +82,23 @@ async function until(check: () => boolean, what: string) {
     await turn();
   }
   throw new Error('Timed out waiting for ' + what);
+}
+
+/**
+ * Waits until `check` holds after a change of the document: the page shows a
+ * stream's chunks at its own pace, and a wait that looked again and again
+ * would put its own CPU into the figures.
+ */
+function whenShown(check: () => boolean): Promise<void> {
+  if (check()) return Promise.resolve();
+  return new Promise((resolve) => {
+    const observer = new MutationObserver(() => {
+      if (!check()) return;
+      observer.disconnect();
+      resolve();
+    });
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
 }
 
 function button(text: string): HTMLButtonElement | undefined {
@@ -143,7 +169,7 @@ async function openSession(shell: ReturnType<typeof installBenchShell>) {
     }
     // Handled means shown: wait until the log view shows the last chunk.
     const last = chunkHex(state.sent - 1);
-    await until(() => newestMessages().some((line) => line.endsWith(last)), 'the view');
+    await whenShown(() => newestMessages().some((line) => line.endsWith(last)));
     return performance.now() - start;
   };
   const close = () => {

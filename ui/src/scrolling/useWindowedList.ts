@@ -320,12 +320,11 @@ export function useWindowedList<T>({
       const element = box.current;
       following.current = { smooth: style === 'smooth', placedAt: element?.scrollTop ?? 0 };
       // Called after a commit, whose items are then in place: go now, and
-      // render again only if the window of built items has to move.
+      // render again only if the window of built items has to move. Before
+      // the box has been read, its first reading places it.
       if (element && committed.current && band.current) {
         place(element, committed.current);
         readBand();
-      } else {
-        setRound((n) => n + 1);
       }
     },
     [box, place, readBand],
