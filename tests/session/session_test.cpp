@@ -17,8 +17,8 @@
 #include "main/core/hex_codec.h"
 #include "main/session/reader_task.h"
 #include "main/session/session_events.h"
-#include "platform/serial/serial_port.h"
 #include "open_port.h"
+#include "platform/serial/serial_port.h"
 #include "pseudo_terminal.h"
 #include "session_harness.h"
 

@@ -14,8 +14,8 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
-#include "platform/serial/serial_port.h"
 #include "open_port.h"
+#include "platform/serial/serial_port.h"
 #include "pseudo_terminal.h"
 #include "session_harness.h"
 #include "virtual_port/virtual_port.h"
