@@ -55,7 +55,6 @@ type Band = { top: number; bottom: number; width: number } | null;
 /** What the last commit built: the DOM shows the items at these heights. */
 interface Committed {
   items: readonly unknown[];
-  keys: readonly Key[];
   heights: readonly number[];
   range: VisibleRange;
 }
@@ -276,7 +275,7 @@ export function useWindowedList<T>({
   // render again (the anchor stays as it was taken); once the DOM matches the
   // heights, place the box and read which part of the list is in sight.
   useLayoutEffect(() => {
-    const view: Committed = { items, keys, heights, range };
+    const view: Committed = { items, heights, range };
     committed.current = view;
     const element = box.current;
     const container = list.current;
@@ -291,9 +290,9 @@ export function useWindowedList<T>({
     });
     // What is known of items long gone is dropped now and then.
     if (model.size > 4 * items.length + 64) {
-      const known = new Set(keys);
-      model.keepOnly(known);
-      for (const key of classByKey.current.keys()) if (!known.has(key)) classByKey.current.delete(key);
+      const live = new Set(keys);
+      model.keepOnly(live);
+      for (const key of classByKey.current.keys()) if (!live.has(key)) classByKey.current.delete(key);
     }
     // New items keep the scroll offset: the place is what is in sight now.
     if (anchor.current?.items !== items) anchor.current = anchorHere(element, view);
