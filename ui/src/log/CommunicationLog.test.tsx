@@ -64,6 +64,18 @@ describe('CommunicationLog view', () => {
     expect(screen.getByText('700 older entries hidden')).toBeInTheDocument();
   });
 
+  it('counts the hidden entries of the log as shown when it renders before the next showing', () => {
+    const store = new LogStore();
+    for (let i = 0; i < 600; i += 1) store.append(entry('rx', `#${i}`));
+    render(<CommunicationLog entries={store.view()} onExport={vi.fn()} />);
+    // Entries of a stream that the log has not been shown yet.
+    for (let i = 600; i < 610; i += 1) store.append(entry('rx', `#${i}`));
+    press('Export');
+    expect(screen.getByRole('menu')).toBeInTheDocument();
+    expect(screen.getByText('100 older entries hidden')).toBeInTheDocument();
+    expect(lines()[499]).toContain('#599');
+  });
+
   it('renders only the new lines as entries come, also while the window of 500 slides', () => {
     const store = new LogStore();
     let reads = 0; // a line reads its message once per render of its own

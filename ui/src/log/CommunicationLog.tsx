@@ -181,12 +181,20 @@ export const CommunicationLog = memo(function CommunicationLog({
   const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
 
   const direction = filter ?? undefined;
-  const total = entries.count(direction);
-  const shown = useMemo(() => entries.newest(maxVisibleEntries, direction), [entries, direction]);
+  // Read together from the log as it was last shown: the store grows between
+  // two showings, and a render meanwhile (the menu, the copied mark) must
+  // count the lines it shows. `arrivals` grows with every new entry that
+  // passes the filter, also once the log is full and the kept count stands
+  // still.
+  const { total, shown, arrivals } = useMemo(
+    () => ({
+      total: entries.count(direction),
+      shown: entries.newest(maxVisibleEntries, direction),
+      arrivals: entries.appended(direction),
+    }),
+    [entries, direction],
+  );
   const hidden = total - shown.length;
-  // Grows with every new entry that passes the filter, also once the log is
-  // full and the kept count stands still.
-  const arrivals = entries.appended(direction);
 
   const later = useCallback((ms: number, fn: () => void) => {
     const id = setTimeout(() => {
