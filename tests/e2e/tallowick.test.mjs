@@ -552,6 +552,10 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     // The arrows step by 100.
     await field.sendKeys(Key.ARROW_UP);
     await shows('2600');
+    // Above 30000, what was taken on the way (3500) does not stand.
+    await typeOver('35000');
+    await field.sendKeys(Key.TAB);
+    await shows('2600');
     await connect(app);
     await app.waitForLog(INFO, `Opened ${PORT} @ 115200 baud (timeout: 2600ms)`);
     assert.equal(await app.run(`return document.getElementById('read-timeout').disabled`), true);
@@ -671,8 +675,9 @@ describe('closing by the button, failures, virtual port, log export, layout, str
       await app.waitFor(`return window.innerHeight === ${height}`, `a ${height} px high page`);
     };
 
-    // A session's lines give the log its Export button.
-    await connect(app);
+    // A session's lines give the log its Export button (a session may be
+    // open still, where an earlier scenario stopped short).
+    if (!(await app.run(`return ${statusIs('Connected')}`))) await connect(app);
     await app.click('Disconnect');
     await app.waitFor(`return ${statusIs('Disconnected')}`, 'the status bar to read Disconnected');
     const handle = await app.driver.findElement(By.css('[role="separator"][aria-label="Resize table"]'));

@@ -1,4 +1,4 @@
-import { screen, within } from '@testing-library/react';
+import { fireEvent, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeBridge } from '../test/fakeBridge';
 import { port, renderApp } from '../test/harness';
@@ -106,6 +106,18 @@ describe('Read Timeout (ms)', () => {
     expect(field()).toHaveValue(left);
     expect(await connectedTimeout(user)).toBe(left);
     expect(screen.getByText(`Opened COM3 @ 115200 baud (timeout: ${left}ms)`)).toBeInTheDocument();
+  });
+
+  it('takes a step of the arrows as a whole value, which an edit out of range gives back', async () => {
+    const { user } = await renderApp();
+    await user.click(field());
+    // A step sends an input event that is not text input.
+    fireEvent.input(field(), { target: { value: '1100' } });
+    expect(field()).toHaveValue(1100);
+    await typeOver(user, '35000');
+    await user.tab();
+    expect(field()).toHaveValue(1100);
+    expect(await connectedTimeout(user)).toBe(1100);
   });
 
   it('puts the last taken value back on Enter, and a click on Connect uses the value shown', async () => {

@@ -39,9 +39,13 @@ export function TimeoutField({
       disabled={disabled}
       onChange={(e) => {
         const text = e.target.value;
-        setEdit({ text, before: edit?.before ?? value });
         const taken = parseTimeout(text);
         if (taken !== null) onChange(taken);
+        // Typing passes through texts on the way to what is meant; a step of
+        // the arrows (an input event without an input type) is a whole value
+        // and ends the edit.
+        const stepped = !(e.nativeEvent as Partial<InputEvent>).inputType;
+        setEdit(stepped ? null : { text, before: edit?.before ?? value });
       }}
       onBlur={settle}
       onKeyDown={(e) => {
