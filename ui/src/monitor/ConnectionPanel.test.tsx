@@ -90,6 +90,7 @@ describe('Read Timeout (ms)', () => {
     ['30000', '{Tab}', 30000],
     ['100.9', '{Tab}', 100], // the fraction is cut
     ['', '{Tab}', 1000],
+    ['50', '{Tab}', 1000],
     ['5', '{Tab}', 1000],
     ['99', '{Enter}', 1000],
     // Out of range as a whole: what was taken on the way ("3000", "3500",
