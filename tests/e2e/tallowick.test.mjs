@@ -552,6 +552,10 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     // The arrows step by 100.
     await field.sendKeys(Key.ARROW_UP);
     await shows('2600');
+    // Above 30000, what was taken on the way (3500) does not stand.
+    await typeOver('35000');
+    await field.sendKeys(Key.TAB);
+    await shows('2600');
     await connect(app);
     await app.waitForLog(INFO, `Opened ${PORT} @ 115200 baud (timeout: 2600ms)`);
     assert.equal(await app.run(`return document.getElementById('read-timeout').disabled`), true);
@@ -630,6 +634,78 @@ describe('closing by the button, failures, virtual port, log export, layout, str
     assert.ok(Math.abs(whole - 4 * first) < 0.5, `four characters wide (${whole} for ${first} each)`);
 
     await app.click('Disconnect');
+  });
+
+  s.scenario('14. the table\'s handle and the log\'s header bar stay in reach, dragged down and in a shorter window', async (app) => {
+    // Where the handle, the log's header bar and its buttons stand against the
+    // end of the main area's content, and whether each is what the pointer
+    // finds at its own centre.
+    const layout = () =>
+      app.run(`const main = document.querySelector('main');
+        const end = main.getBoundingClientRect().bottom - parseFloat(getComputedStyle(main).paddingBottom);
+        const handle = document.querySelector('[role="separator"][aria-label="Resize table"]');
+        const header = document.querySelector('section[aria-label="Communication Log"]').firstElementChild;
+        const reached = (e) => {
+          const r = e.getBoundingClientRect();
+          const found = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+          return found === e || e.contains(found);
+        };
+        return {
+          end,
+          pane: main.firstElementChild.getBoundingClientRect().height,
+          handle: handle.getBoundingClientRect().bottom,
+          header: header.getBoundingClientRect().bottom,
+          cursor: getComputedStyle(handle).cursor,
+          reached: [handle, ...header.querySelectorAll('button')].map((e) => [e.getAttribute('aria-label') || e.textContent, reached(e)]),
+        };`);
+    const inReach = async (what) => {
+      await app.settle();
+      const at = await layout();
+      assert.ok(at.handle <= at.end + 0.5, `${what}: the handle ends at ${at.handle}, the main area at ${at.end}`);
+      assert.ok(at.header <= at.end + 0.5, `${what}: the log's header bar ends at ${at.header}, the main area at ${at.end}`);
+      assert.equal(at.cursor, 'row-resize');
+      for (const [name, reached] of at.reached) assert.ok(reached, `${what}: "${name}" is under the pointer at its centre`);
+      return at;
+    };
+    const setInnerHeight = async (height) => {
+      const window = app.driver.manage().window();
+      await window.setRect({ width: 960, height });
+      const inner = await app.run('return window.innerHeight');
+      if (inner !== height) await window.setRect({ width: 960, height: height + (height - inner) });
+      await app.waitFor(`return window.innerHeight === ${height}`, `a ${height} px high page`);
+    };
+
+    // A session's lines give the log its Export button (a session may be
+    // open still, where an earlier scenario stopped short).
+    if (!(await app.run(`return ${statusIs('Connected')}`))) await connect(app);
+    await app.click('Disconnect');
+    await app.waitFor(`return ${statusIs('Disconnected')}`, 'the status bar to read Disconnected');
+    const handle = await app.driver.findElement(By.css('[role="separator"][aria-label="Resize table"]'));
+    const drag = (dy) =>
+      app.driver.actions().move({ origin: handle }).press().move({ origin: Origin.POINTER, x: 0, y: dy }).release().perform();
+
+    // Down onto the status bar, and further down from there.
+    const start = await layout();
+    await drag(Math.floor(start.end - start.handle) + 14);
+    const down = await inReach('dragged onto the status bar');
+    console.log(`# scenario 14 screenshot: ${await app.screenshot('scenario-14-dragged-down')}`);
+    await drag(10);
+    assert.equal((await inReach('dragged down again')).pane, down.pane);
+
+    await setInnerHeight(480);
+    const short = await inReach('in a 480 px high window');
+    // Dragged up, the pane follows the pointer from the height it shows.
+    await drag(-60);
+    const up = await inReach('dragged up in the shorter window');
+    assert.ok(Math.abs(short.pane - 60 - up.pane) <= 1, `the pane went from ${short.pane} to ${up.pane} px`);
+
+    await setInnerHeight(640);
+    // Up to the title bar: the pane keeps its 80 px.
+    await drag(-Math.floor((await layout()).handle - 50));
+    await app.waitFor(
+      `return document.querySelector('main').firstElementChild.getBoundingClientRect().height === 80`,
+      'an 80 px table pane',
+    );
   });
 });
 

@@ -87,16 +87,24 @@ async function until(check: () => boolean, what: string) {
 /**
  * Waits until `check` holds after a change of the document: the page shows a
  * stream's chunks at its own pace, and a wait that looked again and again
- * would put its own CPU into the figures.
+ * would put its own CPU into the figures. A page that never shows it fails
+ * the run after `SHOWN_LIMIT_MS`, naming `what`.
  */
-function whenShown(check: () => boolean): Promise<void> {
+const SHOWN_LIMIT_MS = 30_000;
+
+function whenShown(check: () => boolean, what: string): Promise<void> {
   if (check()) return Promise.resolve();
-  return new Promise((resolve) => {
+  return new Promise((resolve, reject) => {
     const observer = new MutationObserver(() => {
       if (!check()) return;
+      clearTimeout(limit);
       observer.disconnect();
       resolve();
     });
+    const limit = setTimeout(() => {
+      observer.disconnect();
+      reject(new Error(`Not shown within ${SHOWN_LIMIT_MS} ms: ${what}`));
+    }, SHOWN_LIMIT_MS);
     observer.observe(document.body, { subtree: true, childList: true, characterData: true });
   });
 }
@@ -169,7 +177,7 @@ async function openSession(shell: ReturnType<typeof installBenchShell>) {
     }
     // Handled means shown: wait until the log view shows the last chunk.
     const last = chunkHex(state.sent - 1);
-    await whenShown(() => newestMessages().some((line) => line.endsWith(last)));
+    await whenShown(() => newestMessages().some((line) => line.endsWith(last)), `the log line of chunk ${state.sent - 1}`);
     return performance.now() - start;
   };
   const close = () => {

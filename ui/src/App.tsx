@@ -7,7 +7,7 @@ import { StatusBar } from './layout/StatusBar';
 import { TabBar, type MobileTab } from './layout/TabBar';
 import { TitleBar } from './layout/TitleBar';
 import { useIsMobile } from './layout/useIsMobile';
-import { usePaneDrag } from './layout/usePaneDrag';
+import { MIN_TABLE, TABLE_MAX_HEIGHT, usePaneDrag } from './layout/usePaneDrag';
 import { STREAM_PACE_MS } from './pacing/pacer';
 import { useShown } from './pacing/shown';
 import { usePacer } from './pacing/usePacer';
@@ -35,7 +35,7 @@ export default function App() {
   const isMobile = useIsMobile();
   const [mobileTab, setMobileTab] = useState<MobileTab>('connect');
   const [mode, setMode] = useState<Mode>('monitor');
-  const { sidebarWidth, tableHeight, dragging, startDrag } = usePaneDrag();
+  const { sidebarWidth, tableHeight, dragging, startDrag, mainRef } = usePaneDrag();
 
   const virtual = useVirtualPort({
     addLog,
@@ -162,8 +162,19 @@ export default function App() {
           anyDrag={dragging !== null}
           onStart={(event) => startDrag('left', event)}
         />
-        <main style={{ ...column, flex: 1, minWidth: 0, overflow: 'hidden', padding: 8 }}>
-          <div style={{ ...column, height: tableHeight, minHeight: 80, overflow: 'auto', flexShrink: 0 }}>{table}</div>
+        <main ref={mainRef} style={{ ...column, flex: 1, minWidth: 0, overflow: 'hidden', padding: 8 }}>
+          <div
+            style={{
+              ...column,
+              height: tableHeight,
+              minHeight: MIN_TABLE,
+              maxHeight: TABLE_MAX_HEIGHT,
+              overflow: 'auto',
+              flexShrink: 0,
+            }}
+          >
+            {table}
+          </div>
           <DragHandle
             orientation="horizontal"
             label="Resize table"

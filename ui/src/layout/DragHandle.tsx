@@ -1,5 +1,7 @@
 import { useState, type MouseEvent } from 'react';
 
+export const HANDLE_SIZE = 4;
+
 /** A 4-pixel pane handle: "left" sizes the sidebar, "table" the table pane. */
 export function DragHandle({
   orientation,
@@ -31,7 +33,7 @@ export function DragHandle({
       }}
       onMouseLeave={() => setHover(false)}
       style={{
-        ...(vertical ? { width: 4, cursor: 'col-resize' } : { height: 4, cursor: 'row-resize' }),
+        ...(vertical ? { width: HANDLE_SIZE, cursor: 'col-resize' } : { height: HANDLE_SIZE, cursor: 'row-resize' }),
         flexShrink: 0,
         zIndex: 10,
         transition: 'background 0.15s',

@@ -89,15 +89,36 @@ describe('pane drag', () => {
     expect(sidebar().style.width).toBe('280px');
   });
 
-  it('keeps the table at least 80 px high with no upper limit', async () => {
+  it('keeps the table at least 80 px high, and its handle and the log\'s header bar in the main area', async () => {
     await renderApp();
+    // jsdom lays nothing out: the main area gets the height it has in a
+    // 960 x 640 window (640 less the title and status bars), 8 px padding in it.
+    const main = screen.getByRole('main');
+    const layOut = (height: number) => Object.defineProperty(main, 'clientHeight', { configurable: true, value: height });
     const handle = screen.getByRole('separator', { name: 'Resize table' });
-    fireEvent.mouseDown(handle, { clientX: 0, clientY: 400 });
-    fireEvent.mouseMove(window, { clientX: 0, clientY: -1000 });
-    expect(tablePane().style.height).toBe('80px');
-    fireEvent.mouseMove(window, { clientX: 0, clientY: 2400 });
-    expect(tablePane().style.height).toBe('2300px');
-    fireEvent.mouseUp(window);
+    const drag = (from: number, to: number) => {
+      fireEvent.mouseDown(handle, { clientX: 0, clientY: from });
+      fireEvent.mouseMove(window, { clientX: 0, clientY: to });
+      fireEvent.mouseUp(window);
+      return parseFloat(tablePane().style.height);
+    };
+    // What is left of the main area's content under the pane for the 4 px
+    // handle and the log's header bar (31 px in the real window).
+    const underPane = (mainHeight: number) => mainHeight - 16 - parseFloat(tablePane().style.height) - 4;
+    layOut(574);
+
+    expect(drag(400, -1000)).toBe(80);
+    // Down past the status bar: the log keeps its header bar and nothing more.
+    drag(100, 2400);
+    expect(underPane(574)).toBe(31);
+    // The pane holds what it shows, so dragging up moves it at once.
+    const tallest = parseFloat(tablePane().style.height);
+    expect(drag(600, 550)).toBe(tallest - 50);
+    // In a shorter window the pane shows less, and a drag starts from that.
+    layOut(374);
+    expect(drag(500, 490)).toBe(374 - 16 - 4 - 31 - 10);
+    drag(600, 700);
+    expect(underPane(374)).toBe(31);
   });
 
   it('tints a handle on hover, marks it while dragged, and clears it after the drag', async () => {

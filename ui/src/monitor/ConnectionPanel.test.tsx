@@ -1,4 +1,4 @@
-import { screen, within } from '@testing-library/react';
+import { fireEvent, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeBridge } from '../test/fakeBridge';
 import { port, renderApp } from '../test/harness';
@@ -84,22 +84,41 @@ describe('Read Timeout (ms)', () => {
   }
 
   it.each([
-    // typed over 1000, shown once the field is left
-    ['250', 250],
-    ['2000', 2000],
-    ['30000', 30000],
-    ['100.9', 100], // the fraction is cut
-    ['', 1000],
-    ['50', 1000],
-    ['30001', 3000], // "3000" on the way was taken
-  ])('shows %j while it is typed, %s once left, and connects with that', async (typed, left) => {
+    // typed over 1000, then left by Tab or Enter: shown then, and connected with
+    ['250', '{Tab}', 250],
+    ['2000', '{Enter}', 2000],
+    ['30000', '{Tab}', 30000],
+    ['100.9', '{Tab}', 100], // the fraction is cut
+    ['', '{Tab}', 1000],
+    ['50', '{Tab}', 1000],
+    ['5', '{Tab}', 1000],
+    ['99', '{Enter}', 1000],
+    // Out of range as a whole: what was taken on the way ("3000", "3500",
+    // "9999") does not stand, the value from before the edit comes back.
+    ['30001', '{Tab}', 1000],
+    ['35000', '{Tab}', 1000],
+    ['35000', '{Enter}', 1000],
+    ['99999', '{Enter}', 1000],
+  ])('shows %j while it is typed, after %s shows %s and connects with that', async (typed, leave, left) => {
     const { user } = await renderApp();
     await typeOver(user, typed);
     expect(field().value).toBe(typed);
-    await user.tab();
+    await user.keyboard(leave);
     expect(field()).toHaveValue(left);
     expect(await connectedTimeout(user)).toBe(left);
     expect(screen.getByText(`Opened COM3 @ 115200 baud (timeout: ${left}ms)`)).toBeInTheDocument();
+  });
+
+  it('takes a step of the arrows as a whole value, which an edit out of range gives back', async () => {
+    const { user } = await renderApp();
+    await user.click(field());
+    // A step sends an input event that is not text input.
+    fireEvent.input(field(), { target: { value: '1100' } });
+    expect(field()).toHaveValue(1100);
+    await typeOver(user, '35000');
+    await user.tab();
+    expect(field()).toHaveValue(1100);
+    expect(await connectedTimeout(user)).toBe(1100);
   });
 
   it('puts the last taken value back on Enter, and a click on Connect uses the value shown', async () => {
@@ -111,7 +130,8 @@ describe('Read Timeout (ms)', () => {
     await user.keyboard('{Enter}');
     expect(field()).toHaveValue(2500);
     expect(field()).toHaveFocus();
-    await typeOver(user, '70');
+    // Typed over 2500 and left by the click on Connect.
+    await typeOver(user, '35000');
     expect(await connectedTimeout(user)).toBe(2500);
     expect(field()).toHaveValue(2500);
     expect(field()).toBeDisabled();
