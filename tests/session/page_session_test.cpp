@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -58,25 +59,35 @@ TEST(PageSession, EndsOnlyWhenItsPageIsReplaced) {
   }
 }
 
-// The page goes while its connect waits for the port: the port opens after
-// the page has gone, and that session ends at once instead of staying open
-// with no page to close it. The open is held up by a close of the same port
-// that waits for the test.
-TEST(PageSession, AConnectWhosePageWentWhileThePortOpenedKeepsNoSession) {
-  PseudoTerminal device;
-  std::promise<void> drained;
-  Harness harness({}, serial::HeldPorts([until = drained.get_future().share()](int fd) {
+// A harness whose ports close only once the test lets them.
+struct ClosesHeldUp {
+  // Page 1 connects to `path` and disconnects, so the port is closing; then
+  // it connects again, and that open waits for the close (up to 500 ms).
+  std::future<shell::Answer> late_connect(const std::string& path) {
+    EXPECT_EQ(harness.connect(path), null_answer());
+    EXPECT_EQ(harness.call("disconnect"), null_answer());
+    auto late = harness.start("connect", nlohmann::json{{"config", {{"port_name", path}}}});
+    std::this_thread::sleep_for(50ms);
+    return late;
+  }
+
+  std::promise<void> released;
+  Harness harness{{}, serial::HeldPorts([until = released.get_future().share()](int fd) {
                     until.wait();
                     ::close(fd);
-                  }));
-  ASSERT_EQ(harness.connect(device.path()), null_answer());
-  ASSERT_EQ(harness.call("disconnect"), null_answer());
+                  })};
+};
 
-  auto connected =
-      harness.start("connect", nlohmann::json{{"config", {{"port_name", device.path()}}}});
-  std::this_thread::sleep_for(50ms);  // the open waits for the close (up to 500 ms)
+// The page goes while its connect waits for the port: the port opens after
+// the page has gone, and that connect lets it go instead of leaving a session
+// open with no page to close it.
+TEST(PageSession, AConnectWhosePageWentWhileThePortOpenedKeepsNoSession) {
+  PseudoTerminal device;
+  ClosesHeldUp held;
+  Harness& harness = held.harness;
+  auto connected = held.late_connect(device.path());
   harness.show_page({"main", 2});
-  drained.set_value();
+  held.released.set_value();
   EXPECT_EQ(await_answer(connected), null_answer());
   EXPECT_FALSE(harness.has_session());
 
@@ -90,25 +101,18 @@ TEST(PageSession, AConnectWhosePageWentWhileThePortOpenedKeepsNoSession) {
 // Page 1's connect waits for its port while the web view moves on to page 2,
 // which opens a session of its own. When page 1's port opens at last, that
 // connect lets it go, reads nothing from it and leaves page 2's session as it
-// is. The open is held up by a close of the same port that waits for the test.
+// is.
 TEST(PageSession, AGonePagesLateConnectLeavesTheNewPagesSessionAlone) {
   PseudoTerminal earlier;
   PseudoTerminal later;
-  std::promise<void> drained;
-  Harness harness({}, serial::HeldPorts([until = drained.get_future().share()](int fd) {
-                    until.wait();
-                    ::close(fd);
-                  }));
-  ASSERT_EQ(harness.connect(earlier.path()), null_answer());
-  ASSERT_EQ(harness.call("disconnect"), null_answer());
-
-  auto late = harness.start("connect", nlohmann::json{{"config", {{"port_name", earlier.path()}}}});
-  std::this_thread::sleep_for(50ms);  // the open waits for the close (up to 500 ms)
+  ClosesHeldUp held;
+  Harness& harness = held.harness;
+  auto late = held.late_connect(earlier.path());
   harness.show_page({"main", 2});
   harness.page = 2;
   ASSERT_EQ(harness.connect(later.path()), null_answer());
   earlier.send("old");  // for a reader that the late connect must not start
-  drained.set_value();
+  held.released.set_value();
   EXPECT_EQ(await_answer(late), null_answer());
 
   later.send("still");
