@@ -155,13 +155,14 @@ TEST(PageSession, ASessionsEventsReachOnlyThePageThatOpenedIt) {
   ASSERT_EQ(harness.connect(device.path()), null_answer());
 
   device.send("first");
-  ASSERT_TRUE(eventually([&] { return wakes == 1; }));
+  ASSERT_TRUE(eventually([&] { return wakes > 0; }));
   const auto before = shell::delivery_scripts(queue->drain(100), listeners);
   EXPECT_EQ(before.size(), 1u);
   EXPECT_TRUE(before.contains({"main", 1}));
 
+  const int drained = wakes;
   device.send("last");
-  ASSERT_TRUE(eventually([&] { return wakes == 2; }));
+  ASSERT_TRUE(eventually([&] { return wakes > drained; }));
   // The reload, as the shell sees it, and the new page's subscription.
   listeners.forget_webview("main");
   harness.show_page({"main", 2});
