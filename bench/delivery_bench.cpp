@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,16 +48,18 @@ void run(std::size_t chunk) {
   auto events = payloads(chunk);
   auto queue = std::make_shared<shell::DeliveryQueue>(nullptr);
   shell::QueueEventSink sink(queue);
+  // A session's events are for the page that opened it.
+  const std::optional<shell::PageRef> page = shell::PageRef{"main", 1};
   double emit_ns = 0;
   std::thread reader([&] {
     const double start = thread_cpu_ns();
-    for (auto& payload : events) sink.emit("serial-data", std::move(payload));
+    for (auto& payload : events) sink.emit("serial-data", std::move(payload), page);
     emit_ns = thread_cpu_ns() - start;
   });
   reader.join();
 
   shell::EventRegistry registry;
-  registry.listen("serial-data", {"main", 1}, 1);
+  registry.listen("serial-data", *page, 1);
   std::size_t script_bytes = 0;
   const double start = thread_cpu_ns();
   for (auto batch = queue->drain(kDrainLimit); !batch.empty(); batch = queue->drain(kDrainLimit)) {

@@ -18,7 +18,8 @@ VerifyingSink::~VerifyingSink() {
   verifier_.join();
 }
 
-void VerifyingSink::emit(std::string_view event, std::string payload_json) {
+void VerifyingSink::emit(std::string_view event, std::string payload_json,
+                         const std::optional<shell::PageRef>&) {
   if (event != "serial-data") {
     return;
   }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,7 +24,8 @@ class VerifyingSink : public shell::EventSink {
   VerifyingSink& operator=(const VerifyingSink&) = delete;
   ~VerifyingSink() override;
 
-  void emit(std::string_view event, std::string payload_json) override;
+  void emit(std::string_view event, std::string payload_json,
+            const std::optional<shell::PageRef>& page) override;
 
   std::uint64_t bytes() const { return bytes_.load(std::memory_order_acquire); }
   std::uint64_t events() const { return events_.load(std::memory_order_acquire); }

@@ -10,7 +10,8 @@
 
 namespace tallowick::session::testing {
 
-void RecordingSink::emit(std::string_view event, std::string payload_json) {
+void RecordingSink::emit(std::string_view event, std::string payload_json,
+                         const std::optional<shell::PageRef>&) {
   Event recorded{std::string(event), nlohmann::json::parse(payload_json)};
   {
     std::lock_guard lock(mutex_);
@@ -57,12 +58,13 @@ shell::Answer await_answer(std::future<shell::Answer>& pending) {
   return pending.get();
 }
 
-Harness::Harness(core::PortEnumerator enumerate, serial::HeldPorts held)
+Harness::Harness(core::PortEnumerator enumerate, serial::HeldPorts held,
+                 std::shared_ptr<shell::EventSink> events)
     : own_runtime_(std::make_unique<runtime::Runtime>(kCommandWorkers)),
       runtime(*own_runtime_),
       ports(std::move(held)),
-      hooks_(make_program_hooks(runtime, state, shell::AppHandle(sink), std::move(enumerate),
-                                ports)) {}
+      hooks_(make_program_hooks(runtime, state, shell::AppHandle(events ? std::move(events) : sink),
+                                std::move(enumerate), ports)) {}
 
 Harness::Harness(Harness& first)
     : runtime(first.runtime),

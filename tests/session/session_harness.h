@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -38,7 +39,8 @@ struct Event {
 // Records every event, as the shell would deliver it to the page.
 class RecordingSink : public shell::EventSink {
  public:
-  void emit(std::string_view event, std::string payload_json) override;
+  void emit(std::string_view event, std::string payload_json,
+            const std::optional<shell::PageRef>& page) override;
 
   std::vector<Event> events() const;
   std::vector<Event> events_named(std::string_view name) const;
@@ -60,7 +62,9 @@ shell::Answer await_answer(std::future<shell::Answer>& pending);
 // The program's command handler on a runtime as the program runs it.
 class Harness {
  public:
-  explicit Harness(core::PortEnumerator enumerate = {}, serial::HeldPorts held = {});
+  // The events go to `events` when given, else to `sink`.
+  explicit Harness(core::PortEnumerator enumerate = {}, serial::HeldPorts held = {},
+                   std::shared_ptr<shell::EventSink> events = nullptr);
   // A second session: a state of its own on the runtime and port record of
   // `first`, which must outlive it.
   explicit Harness(Harness& first);

@@ -66,26 +66,35 @@ TEST(DeliveryScripts, OneScriptPerPageWithEveryItemInPushOrder) {
   const PageRef other{"a-second-web-view-with-a-long-label", 1};
   const auto data3 = registry.listen("serial-data", other, 13);
   const PageRef before_reload{"main", 0};
+  // A page of "main" other than kMain, with a listener that only the events
+  // for every page of "main" reach.
+  const PageRef sibling{"main", 2};
+  const auto data4 = registry.listen("serial-data", sibling, 14);
 
   std::vector<Delivery> deliveries{
-      EventMessage{"serial-data", R"({"hex":"01"})", std::nullopt},
+      EventMessage{"serial-data", R"({"hex":"01"})", {}},
       CallbackMessage{kMain, 99, R"({"event":"Progress"})"},
-      EventMessage{"unheard", "null", std::nullopt},
-      EventMessage{"serial-data", "2", other.webview},
+      EventMessage{"unheard", "null", {}},
+      EventMessage{"serial-data", "2", {other.webview}},
       // For the page that "main" showed before its last load: a script of
       // its own, which the window drops.
       CallbackMessage{before_reload, 1, "3"},
+      EventMessage{"serial-data", "4", Audience::page(kMain)},
   };
   const auto scripts = delivery_scripts(std::move(deliveries), registry);
-  ASSERT_EQ(scripts.size(), 3u);
+  ASSERT_EQ(scripts.size(), 4u);
   EXPECT_EQ(delivered(scripts.at(kMain)), (json{
                                               {10, {{"hex", "01"}}, "serial-data", data},
                                               {12, {{"hex", "01"}}, "serial-data", data2},
                                               {99, {{"event", "Progress"}}},
+                                              {10, 4, "serial-data", data},
+                                              {12, 4, "serial-data", data2},
                                           }));
-  // The broadcast reaches the other web view too; the targeted event only it.
+  // The broadcast reaches the other web view and page too; the event for a
+  // web view only that one, and the event for a page only that page.
   EXPECT_EQ(delivered(scripts.at(other)),
             (json{{13, {{"hex", "01"}}, "serial-data", data3}, {13, 2, "serial-data", data3}}));
+  EXPECT_EQ(delivered(scripts.at(sibling)), (json{{14, {{"hex", "01"}}, "serial-data", data4}}));
   EXPECT_EQ(delivered(scripts.at(before_reload)), (json{{1, 3}}));
   EXPECT_TRUE(delivery_scripts({}, registry).empty());
 }
@@ -109,8 +118,8 @@ TEST(DeliveryScripts, EveryPayloadTravelsAsTextBesideTheOthers) {
   for (const auto& c : cases) {
     EventRegistry registry;
     registry.listen("x", kMain, 1);
-    std::vector<Delivery> deliveries{EventMessage{"x", c.payload, std::nullopt},
-                                     EventMessage{"x", R"({"n":2})", std::nullopt}};
+    std::vector<Delivery> deliveries{EventMessage{"x", c.payload, {}},
+                                     EventMessage{"x", R"({"n":2})", {}}};
     const auto scripts = delivery_scripts(std::move(deliveries), registry);
     const auto items = delivered_texts(scripts.at(kMain));
     ASSERT_EQ(items.size(), 2u) << c.payload.substr(0, 40);
@@ -122,12 +131,16 @@ TEST(DeliveryScripts, EveryPayloadTravelsAsTextBesideTheOthers) {
 TEST(QueueEventSink, QueuesPayloadsAsTheyAreAndDropsBadNames) {
   auto queue = std::make_shared<DeliveryQueue>(nullptr);
   QueueEventSink sink(queue);
-  sink.emit("serial-data", R"({"hex":"0A"})");
-  sink.emit("bad name", "1");
-  sink.emit("serial-disconnect", "]);alert(1)//");  // not JSON: the page gets it as text
+  sink.emit("serial-data", R"({"hex":"0A"})", kMain);
+  sink.emit("bad name", "1", std::nullopt);
+  sink.emit("serial-disconnect", "]);alert(1)//",
+            std::nullopt);  // not JSON: the page gets it as text
   const auto got = queue->drain(10);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(std::get<EventMessage>(got[0]).payload_json, R"({"hex":"0A"})");
+  EXPECT_TRUE(std::get<EventMessage>(got[0]).to.includes(kMain));
+  EXPECT_FALSE(std::get<EventMessage>(got[0]).to.includes({"main", 2}));
+  EXPECT_TRUE(std::get<EventMessage>(got[1]).to.includes({"main", 2}));
   EXPECT_EQ(std::get<EventMessage>(got[1]).payload_json, "]);alert(1)//");
 }
 

@@ -405,6 +405,7 @@ TEST_F(UpdaterPluginServer, ALateCheckOfAnEarlierPageLeavesTheNewPagesUpdateAlon
   const std::string program = "new program";
   offer_update(program, signer.signature(as_bytes(program)));
   auto earlier = invoke(*plugin, "check", json::object(), {"main", 1});
+  harness.resources.page_shown({"main", 2});  // a page commits before it can call
   auto later = invoke(*plugin, "check", json::object(), {"main", 2});
   ASSERT_EQ(harness.tasks.size(), 2u);
   auto earlier_task = std::move(harness.tasks.front());

@@ -68,6 +68,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 // Starts this test program anew, running only the current test, as the
 // leader of a session of its own. Its output is dropped, its errors kept.
+// `answer_fd` is close-on-exec, so that no other process that a thread starts
+// meanwhile inherits it: the child alone gets a copy, under another number.
 pid_t spawn_child(int answer_fd) {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   if (test == nullptr) {
@@ -76,8 +78,10 @@ pid_t spawn_child(int answer_fd) {
   std::vector<std::string> args = {
       "/proc/self/exe",
       std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+  // A copy onto the same number would keep the close-on-exec flag.
+  const int child_fd = answer_fd + 1;
   std::vector<std::string> environment =
-      child_environment(std::string(kChildVariable) + "=" + std::to_string(answer_fd));
+      child_environment(std::string(kChildVariable) + "=" + std::to_string(child_fd));
   auto argv = pointers(args);
   auto envp = pointers(environment);
 
@@ -86,6 +90,7 @@ pid_t spawn_child(int answer_fd) {
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawnattr_init(&attributes);
   ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_adddup2(&actions, answer_fd, child_fd);
   ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t child = -1;
   if (::posix_spawn(&child, "/proc/self/exe", &actions, &attributes, argv.data(), envp.data()) !=
@@ -107,8 +112,6 @@ std::string in_child_session(const std::function<std::string()>& body) {
   if (::pipe2(pipe_ends.data(), O_CLOEXEC) != 0) {
     return "no pipe";
   }
-  // The write end alone goes to the child.
-  ::fcntl(pipe_ends[1], F_SETFD, 0);
   const pid_t child = spawn_child(pipe_ends[1]);
   ::close(pipe_ends[1]);
   if (child < 0) {

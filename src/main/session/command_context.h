@@ -3,9 +3,11 @@
 // record and the record of shown pages.
 
 #include <memory>
+#include <utility>
 
 #include "main/core/port_listing.h"
 #include "main/session/app_state.h"
+#include "main/session/page_slot.h"
 #include "platform/runtime/runtime.h"
 #include "platform/serial/held_ports.h"
 #include "shell/core/invocation.h"
@@ -22,6 +24,11 @@ struct CommandContext {
   // The page that each web view shows: a session lives only as long as the
   // page that opened it.
   std::shared_ptr<shell::ShownPages> pages = std::make_shared<shell::ShownPages>();
+
+  // The `connection` slot as the commands of `page` reach it.
+  PageSlot slot_for(shell::PageRef page) const {
+    return PageSlot(state.connection, pages, std::move(page));
+  }
 };
 
 }  // namespace tallowick::session

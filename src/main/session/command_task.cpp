@@ -52,17 +52,17 @@ Prepared prepare(const CommandContext& context, Command command, const shell::In
       if (!config) {
         return fail(std::move(config).error());
       }
-      return connect(context.runtime, context.ports, context.app, context.state, context.pages,
-                     call.page(), std::move(*config));
+      return connect(context.runtime, context.ports, context.app, context.slot_for(call.page()),
+                     std::move(*config));
     }
     case Command::disconnect:
-      return disconnect(context.state);
+      return disconnect(context.slot_for(call.page()));
     case Command::send: {
       auto read = send_arguments(args, "send");
       if (!read) {
         return fail(std::move(read).error());
       }
-      return send(context.state, std::move(read->data), std::move(read->format));
+      return send(context.slot_for(call.page()), std::move(read->data), std::move(read->format));
     }
     case Command::create_virtual_port:
       return ready(virtual_port::create_virtual_port());

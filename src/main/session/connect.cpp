@@ -1,6 +1,7 @@
 #include "main/session/connect.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "main/core/port_settings_builder.h"
@@ -30,9 +31,8 @@ void end_replaced(std::optional<Connection>& held) {
 }  // namespace
 
 asio::awaitable<CommandResult> connect(runtime::Runtime& runtime, serial::HeldPorts ports,
-                                       shell::AppHandle app, AppState state,
-                                       std::shared_ptr<const shell::ShownPages> pages,
-                                       shell::PageRef page, core::SerialConfig config) {
+                                       shell::AppHandle app, PageSlot slot,
+                                       core::SerialConfig config) {
   auto settings = core::build_port_settings(config);
   if (!settings) {
     co_return fail(std::move(settings).error());
@@ -60,30 +60,29 @@ asio::awaitable<CommandResult> connect(runtime::Runtime& runtime, serial::HeldPo
   }
 
   {
-    auto guard = co_await state.connection->lock();
-    end_replaced(*guard);
+    auto guard = co_await slot.lock();
+    if (!guard) {
+      co_return null_result();  // the page has gone: its port closes here
+    }
+    end_replaced(**guard);
   }
 
   SharedPort port = share_port(std::move(*opened));
   runtime::CancellationToken cancel;
-  runtime::JoinHandle reader =
-      runtime.spawn(strand, reader_task(std::move(app), cancel.clone(), port, state.connection));
+  runtime::JoinHandle reader = runtime.spawn(
+      strand, reader_task(app.for_page(slot.page()), cancel.clone(), port, slot.slot()));
+  Connection session{std::move(port), cancel, std::move(reader), slot.page()};
 
-  {
-    auto guard = co_await state.connection->lock();
-    std::optional<Connection>& held = *guard;
-    // Another connect may have stored its session meanwhile.
-    end_replaced(held);
-    Connection session{std::move(port), cancel, std::move(reader), std::move(page)};
-    // Checked while the slot is held: if the page went before this check, its
-    // session ends here; if it goes after, the end of its sessions finds this
-    // one stored.
-    if (pages->gone(session.page)) {
-      end_at_once(std::move(session));
-    } else {
-      held.emplace(std::move(session));
-    }
+  auto guard = co_await slot.lock();
+  if (!guard) {
+    // The page went since the slot was last held; the end of its sessions
+    // may have run already.
+    end_at_once(std::move(session));
+    co_return null_result();
   }
+  // Another connect may have stored its session meanwhile.
+  end_replaced(**guard);
+  (**guard).emplace(std::move(session));
   co_return null_result();
 }
 

@@ -1,6 +1,7 @@
 #include "main/session/disconnect.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -14,26 +15,52 @@ using namespace std::chrono_literals;
 constexpr auto kCloseLimit = 2s;
 constexpr auto kReaderWait = 500ms;
 
-bool picks(const SessionFilter& which, const std::optional<Connection>& held) {
-  return held && (!which || which(*held));
+// Which session a close takes: the one it picks, or any when it is empty.
+using SessionFilter = std::function<bool(const Connection&)>;
+
+// The session in the slot that `which` picks, taken out of the slot.
+std::optional<Connection> take(std::optional<Connection>& held, const SessionFilter& which) {
+  if (!held || (which && !which(*held))) {
+    return std::nullopt;
+  }
+  std::optional<Connection> taken = std::move(held);
+  held.reset();
+  return taken;
+}
+
+// Takes the session out of the slot, cancels its reader, drops its share of
+// the port and waits up to 500 ms for the reader to end, holding the slot
+// all the while. A reader still running then is left to end alone.
+asio::awaitable<void> close_connection(PageSlot slot, SessionFilter which) {
+  auto guard = co_await slot.lock();
+  if (!guard) {
+    co_return;
+  }
+  std::optional<Connection> taken = take(**guard, which);
+  if (!taken) {
+    co_return;
+  }
+  taken->cancel.cancel();
+  taken->port.reset();
+  const runtime::JoinStatus ended = co_await taken->reader.join_for(kReaderWait);
+  static_cast<void>(ended);  // however it ended, or not yet: it is let go
 }
 
 // When the close ran out of time: the session that the slot then holds (if
 // `which` picks it) is taken and its reader aborted, however long the slot
 // takes to get.
-asio::awaitable<void> abort_stored_session(const ConnectionSlot& slot, const SessionFilter& which) {
-  auto guard = co_await slot->lock();
-  std::optional<Connection>& held = *guard;
-  if (!picks(which, held)) {
+asio::awaitable<void> abort_stored_session(const PageSlot& slot, const SessionFilter& which) {
+  auto guard = co_await slot.lock();
+  if (!guard) {
     co_return;
   }
-  Connection left = std::move(*held);
-  held.reset();
-  left.reader.abort();
+  if (std::optional<Connection> taken = take(**guard, which)) {
+    taken->reader.abort();
+  }
 }
 
 // The close within its 2 s, then the fallback.
-asio::awaitable<void> end_session(ConnectionSlot slot, SessionFilter which) {
+asio::awaitable<void> end_session(PageSlot slot, SessionFilter which) {
   runtime::Timed<void> closed =
       co_await runtime::with_timeout(kCloseLimit, close_connection(slot, which));
   if (!closed) {
@@ -43,33 +70,18 @@ asio::awaitable<void> end_session(ConnectionSlot slot, SessionFilter which) {
 
 }  // namespace
 
-asio::awaitable<void> close_connection(ConnectionSlot slot, SessionFilter which) {
-  auto guard = co_await slot->lock();
-  std::optional<Connection>& held = *guard;
-  if (!picks(which, held)) {
-    co_return;
-  }
-  Connection taken = std::move(*held);
-  held.reset();
-  taken.cancel.cancel();
-  taken.port.reset();
-  const runtime::JoinStatus ended = co_await taken.reader.join_for(kReaderWait);
-  static_cast<void>(ended);  // however it ended, or not yet: it is let go
-}
-
-asio::awaitable<CommandResult> disconnect(AppState state) {
-  co_await end_session(state.connection, {});
+asio::awaitable<CommandResult> disconnect(PageSlot slot) {
+  co_await end_session(std::move(slot), {});
   co_return null_result();
 }
 
-asio::awaitable<void> end_session_of_gone_page(AppState state,
-                                               std::shared_ptr<const shell::ShownPages> pages) {
+asio::awaitable<void> end_session_of_gone_page(PageSlot shown) {
   // Named before the co_await: GCC 12 breaks the captures of a lambda made
   // inside a co_await expression.
-  SessionFilter gone = [pages = std::move(pages)](const Connection& session) {
-    return pages->gone(session.page);
+  SessionFilter replaced = [page = shown.page()](const Connection& session) {
+    return session.page.webview == page.webview && session.page.generation < page.generation;
   };
-  co_await end_session(state.connection, std::move(gone));
+  co_await end_session(std::move(shown), std::move(replaced));
 }
 
 }  // namespace tallowick::session

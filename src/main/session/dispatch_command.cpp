@@ -53,14 +53,20 @@ core::PortEnumerator system_port_enumerator() {
 }
 
 void page_shown(const CommandContext& context, const shell::PageRef& page) {
-  // Recorded first: a connect of a page that is gone by the time its port
-  // opened ends its session itself (see `connect`).
+  // Recorded first: a command of a replaced page that gets the slot after
+  // the task below then finds its page gone, and leaves the slot alone.
   context.pages->show(page);
   try {
-    context.runtime.spawn(end_session_of_gone_page(context.state, context.pages));
+    context.runtime.spawn(end_session_of_gone_page(context.slot_for(page)));
   } catch (const std::exception&) {
-    // Only a lack of memory keeps the task from starting. The hook runs in
-    // the window's signal handler, which nothing may leave by an exception.
+    // Only a lack of memory keeps the task from starting: the runtime
+    // refuses no task otherwise. The hook runs in the window's signal
+    // handler, which nothing may leave by an exception, and without a task
+    // nothing can wait for the slot. The replaced page's session then stays
+    // until the page shown now replaces it with a connect of its own (to
+    // another port: its own stays held till then) or ends it with a
+    // disconnect; meanwhile it reaches no page, as its events are for the
+    // page that opened it.
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The program's command handler: recognises its eight commands by name,
-// answers `list_available_ports` inside the call and runs every other one as
-// a task of its own, which answers when it ends. Every call it takes gets
-// exactly one answer.
+// What the program hands the shell. Its command handler recognises the
+// eight commands by name, answers `list_available_ports` inside the call and
+// runs every other one as a task of its own, which answers when it ends:
+// every call it takes gets exactly one answer. Its page hook hears of every
+// page that a web view shows and ends the session of the page it replaced.
 
 #include <string_view>
 
@@ -23,9 +24,10 @@ bool dispatch_command(const CommandContext& context, shell::Invocation& call);
 // The machine's ports, from the serial-port layer.
 core::PortEnumerator system_port_enumerator();
 
-// Ends the session of a page that its web view no longer shows: as
-// `disconnect` ends a session, without an event, on a task of its own. The
-// page shown now, and any other web view's, keeps its session.
+// `page` is shown now: from here on the commands of the pages it replaced
+// find no slot (see PageSlot), and the session of such a page ends as
+// `disconnect` ends one, without an event, on a task of its own. The page
+// shown now, and any other web view's, keeps its session.
 void page_shown(const CommandContext& context, const shell::PageRef& page);
 
 // `dispatch_command` and `page_shown` bound to one context, ready to install

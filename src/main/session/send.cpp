@@ -16,10 +16,14 @@ using namespace std::chrono_literals;
 // Covers the wait for the port's lock and the writing of every byte.
 constexpr auto kWriteLimit = 5s;
 
-// A new share of the open session's port; none without a session.
-asio::awaitable<SharedPort> session_port(const ConnectionSlot& slot) {
-  auto guard = co_await slot->lock();
-  const std::optional<Connection>& held = *guard;
+// A new share of the open session's port; none without a session, or when
+// the page that asks has gone.
+asio::awaitable<SharedPort> session_port(const PageSlot& slot) {
+  auto guard = co_await slot.lock();
+  if (!guard) {
+    co_return SharedPort();
+  }
+  const std::optional<Connection>& held = **guard;
   co_return held ? held->port : SharedPort();
 }
 
@@ -31,8 +35,8 @@ asio::awaitable<WriteResult> write_to_port(SharedPort port, std::vector<std::uin
   co_return written;
 }
 
-asio::awaitable<CommandResult> send(AppState state, std::string data, std::string format) {
-  SharedPort port = co_await session_port(state.connection);
+asio::awaitable<CommandResult> send(PageSlot slot, std::string data, std::string format) {
+  SharedPort port = co_await session_port(slot);
   if (!port) {
     co_return fail("Not connected");
   }

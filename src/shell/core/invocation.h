@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,11 +79,13 @@ struct Invocation {
   PageRef page() const { return {window_label, page_generation}; }
 };
 
-// Receives events for every web view. Thread-safe: called from worker threads.
+// Receives events for the pages. Thread-safe: called from worker threads.
 class EventSink {
  public:
   virtual ~EventSink() = default;
-  virtual void emit(std::string_view event, std::string payload_json) = 0;
+  // For the listeners of every page, or of `page` alone when it is set.
+  virtual void emit(std::string_view event, std::string payload_json,
+                    const std::optional<PageRef>& page) = 0;
 };
 
 // The application handle that commands keep to send events; cheap to copy.
@@ -90,12 +93,22 @@ class AppHandle {
  public:
   AppHandle() = default;
   explicit AppHandle(std::shared_ptr<EventSink> sink) : sink_(std::move(sink)) {}
+
+  // A handle whose events reach the listeners of `page` alone: what a page
+  // started speaks to that page, never to one that replaced it.
+  AppHandle for_page(PageRef page) const {
+    AppHandle handle = *this;
+    handle.page_ = std::move(page);
+    return handle;
+  }
+
   void emit(std::string_view event, std::string payload_json) const {
-    if (sink_) sink_->emit(event, std::move(payload_json));
+    if (sink_) sink_->emit(event, std::move(payload_json), page_);
   }
 
  private:
   std::shared_ptr<EventSink> sink_;
+  std::optional<PageRef> page_;  // none: every page
 };
 
 // The program's command handler: true when it took the call (and answers it),

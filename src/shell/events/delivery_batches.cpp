@@ -64,10 +64,8 @@ std::map<PageRef, std::string> delivery_scripts(std::vector<Delivery> deliveries
   Scripts scripts;
   for (auto& delivery : deliveries) {
     if (auto* event = std::get_if<EventMessage>(&delivery)) {
-      const std::string_view only =
-          event->only_webview ? std::string_view(*event->only_webview) : std::string_view();
       std::optional<std::string> payload;  // made once, for the first listener
-      registry.for_each_listener(event->event, only, [&](const Listener& listener) {
+      registry.for_each_listener(event->event, event->to, [&](const Listener& listener) {
         if (!payload) payload = string_literal(std::move(event->payload_json));
         // The name needs no escaping: a listener's name passed valid_event_name.
         auto& script = scripts.item(listener.page);

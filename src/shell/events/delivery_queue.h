@@ -7,23 +7,23 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "shell/core/page_ref.h"
+#include "shell/events/audience.h"
 
 namespace tallowick::shell {
 
-// An event for the listeners of every web view, or of the web views with
-// the label `only_webview` when set. The payload is meant to be JSON text;
-// the page takes a payload that is not as a string holding that text.
+// An event for the listeners of its audience. The payload is meant to be
+// JSON text; the page takes a payload that is not as a string holding that
+// text.
 struct EventMessage {
   std::string event;
   std::string payload_json;
-  std::optional<std::string> only_webview;
+  Audience to;
 };
 
 // A value for one page callback (a channel message).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/core/page_ref.h"
+#include "shell/events/audience.h"
 
 namespace tallowick::shell {
 
@@ -28,14 +29,12 @@ class EventRegistry {
   bool unlisten(std::string_view event, std::uint64_t event_id);
   // Ends every subscription of a web view (its page went away).
   void forget_webview(std::string_view webview);
-  // Calls `visit` with each subscription to `event`, oldest first, without
-  // copying them (the delivery path runs this for every event); with
-  // `only_webview`, those of that web view only.
+  // Calls `visit` with each subscription of `to` to `event`, oldest first,
+  // without copying them (the delivery path runs this for every event).
   template <typename Visit>
-  void for_each_listener(std::string_view event, std::string_view only_webview,
-                         Visit&& visit) const {
+  void for_each_listener(std::string_view event, const Audience& to, Visit&& visit) const {
     for (const auto& l : listeners_) {
-      if (l.event == event && (only_webview.empty() || l.page.webview == only_webview)) visit(l);
+      if (l.event == event && to.includes(l.page)) visit(l);
     }
   }
 

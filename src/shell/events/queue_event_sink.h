@@ -15,7 +15,8 @@ class QueueEventSink final : public EventSink {
   // here, so an emit costs the caller's thread no more than a push: it
   // reaches the page as data whatever it holds, and one that is not JSON
   // text arrives as a string holding that text.
-  void emit(std::string_view event, std::string payload_json) override;
+  void emit(std::string_view event, std::string payload_json,
+            const std::optional<PageRef>& page) override;
 
  private:
   std::shared_ptr<DeliveryQueue> queue_;

@@ -74,11 +74,11 @@ void EventPlugin::emit(Invocation& call, bool targeted) {
   const std::string_view command = targeted ? "emit_to" : "emit";
   auto event = event_name(call, command);
   if (!event) return call.reply.reject(std::move(event).error());
-  std::optional<std::string> only;
+  Audience to;  // every page, unless a web view is named
   if (targeted) {
     auto label = target_label(call, command);
     if (!label) return call.reply.reject(std::move(label).error());
-    if (!label->empty()) only = std::move(*label);
+    to.webview = std::move(*label);
   }
   std::string payload = "null";
   if (const auto* args = std::get_if<nlohmann::json>(&call.args)) {
@@ -86,7 +86,7 @@ void EventPlugin::emit(Invocation& call, bool targeted) {
       payload = to_json_text(*it);
     }
   }
-  deliveries_->push(EventMessage{std::move(*event), std::move(payload), std::move(only)});
+  deliveries_->push(EventMessage{std::move(*event), std::move(payload), std::move(to)});
   call.reply.resolve("null");
 }
 

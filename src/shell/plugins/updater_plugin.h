@@ -7,6 +7,9 @@
 // Each check replaces the update that the same page's previous check was
 // handed: that resource id is closed and a download kept for it is let go.
 // Another page's update is left alone; a page's updates go with the page.
+// A download or install already running when its page goes carries on to
+// its end (an install is never cut off halfway); its progress and its
+// answer are for that page, and reach no other.
 
 #include <filesystem>
 #include <memory>

@@ -31,11 +31,12 @@ std::vector<WebKitContextMenuItem*> items_of(WebKitContextMenu* menu) {
   return items;
 }
 
-}  // namespace
-
+// True for the items that the menu keeps.
 bool keeps_menu_item(WebKitContextMenuAction action) {
   return std::ranges::find(kEditing, action) != kEditing.end();
 }
+
+}  // namespace
 
 void trim_context_menu(WebKitContextMenu* menu) {
   // Separators first count as kept; those that then separate nothing go next.

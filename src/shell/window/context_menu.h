@@ -12,9 +12,6 @@
 
 namespace tallowick::shell {
 
-// True for the items that the menu keeps.
-bool keeps_menu_item(WebKitContextMenuAction action);
-
 // Removes from `menu` every item that it does not keep (with its submenu),
 // then the separators that are left at either end or next to another.
 void trim_context_menu(WebKitContextMenu* menu);

@@ -271,7 +271,7 @@ TEST(HeldPortsHold, AMovedFromHoldStillClosesTheDescriptor) {
   auto done = closed->get_future();
   ASSERT_EQ(done.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(done.get(), fd);
-  EXPECT_FALSE(held.hold(makedev(1, 3)));  // still held by `moved`, within the grace
+  EXPECT_FALSE(held.hold(makedev(1, 3)));  // still held by `moved`: refused at once
 }
 
 TEST(SerialPortRead, CompletesWithWhatHasArrivedInOrder) {
