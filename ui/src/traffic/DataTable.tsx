@@ -26,6 +26,8 @@ export interface DataTableProps<T extends Row> {
   getRowStyle?: (row: T, index: number) => CSSProperties | undefined;
   autoScroll?: boolean;
   renderCell?: (key: string, row: T, index: number) => ReactNode;
+  /** Called on a header click before the rows are sorted anew: `data` may then change along. */
+  onSort?: () => void;
 }
 
 type SortDirection = 'asc' | 'desc';
@@ -153,6 +155,7 @@ function DataTableImpl<T extends Row>({
   getRowStyle,
   autoScroll = false,
   renderCell,
+  onSort,
 }: DataTableProps<T>) {
   const [sortKey, setSortKey] = useState<string | null>(null);
   const [sortDirection, setSortDirection] = useState<SortDirection>('asc');
@@ -214,6 +217,7 @@ function DataTableImpl<T extends Row>({
   }));
 
   const onHeaderClick = (key: string) => {
+    onSort?.();
     if (key === sortKey) {
       setSortDirection((d) => (d === 'asc' ? 'desc' : 'asc'));
     } else {
