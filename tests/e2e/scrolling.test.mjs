@@ -7,10 +7,11 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { By, Origin } from 'selenium-webdriver';
 import { App, setting, withScreenshotOnFailure } from './lib/app.mjs';
 import { SerialDevice } from './lib/device.mjs';
 import { buildSysfsFixture } from './lib/fixture.mjs';
-import { AWAIT_END, SCROLL_TO, SWEEP } from './lib/list_probes.mjs';
+import { AT_REST, AWAIT_END, RECORD_FRAMES, SCROLL_TO, SWEEP } from './lib/list_probes.mjs';
 
 const work = setting('TALLOWICK_E2E_WORK');
 const classDir = buildSysfsFixture(path.join(work, 'fixture-scrolling'));
@@ -49,6 +50,34 @@ describe('the table and the log keep the place and reach the end', () => {
 
   const endOf = (list, tail, { whole = false, limit = END_LIMIT_MS } = {}) =>
     app.runAsync(AWAIT_END, list, tail, whole, limit);
+
+  /** What the list's box shows once it is at rest. */
+  async function atRest(list) {
+    const rest = await app.runAsync(AT_REST, list, 2000);
+    assert.ok(rest.ok, `the ${list} comes to rest: ${JSON.stringify(rest)}`);
+    return rest.view;
+  }
+
+  /**
+   * The changes of the lists' width a user makes: the window made wider,
+   * narrower and back, then the sidebar's handle dragged and back; `each`
+   * looks after every one.
+   */
+  async function widthChanges(each) {
+    for (const width of [1040, 880, 960]) {
+      await app.setInnerWidth(width);
+      await each(`${width} px wide`);
+    }
+    const handle = await app.driver.findElement(By.css('[role="separator"][aria-label="Resize sidebar"]'));
+    for (const [dx, width] of [
+      [120, 380],
+      [-120, 260],
+    ]) {
+      await app.driver.actions().move({ origin: handle }).press().move({ origin: Origin.POINTER, x: dx, y: 0 }).release().perform();
+      await app.waitFor(`return document.querySelector('aside').getBoundingClientRect().width === ${width}`, `a ${width} px sidebar`);
+      await each(`the sidebar dragged to ${width} px`);
+    }
+  }
 
   before(async () => {
     device = await SerialDevice.open();
@@ -112,7 +141,8 @@ describe('the table and the log keep the place and reach the end', () => {
   scenario('widening the window while the log follows its end keeps the end in sight', async () => {
     await app.setInnerWidth(960);
     const tail = await send([true, false]);
-    assert.ok((await endOf('log', tail, { whole: true })).ok, 'following the end');
+    const followed = await endOf('log', tail, { whole: true });
+    assert.ok(followed.ok, `following the end: ${JSON.stringify(followed)}`);
     for (const width of [1100, 900, 1200]) {
       await app.setInnerWidth(width);
       const shown = await endOf('log', tail, { whole: true });
@@ -141,4 +171,65 @@ describe('the table and the log keep the place and reach the end', () => {
       await app.setInnerWidth(960);
     });
   }
+
+  for (const list of ['log', 'table']) {
+    scenario(`the ${list}, scrolled by the user to its end, stays at its end as its width changes`, async () => {
+      await app.setInnerWidth(960);
+      const shows = (view) => view.atEnd && view.last !== null && view.last.bottom > 0 && view.last.bottom <= view.height + 1;
+      // As a user goes on scrolling until the end stays in sight.
+      let start;
+      for (let tries = 0; tries < 5 && !start?.atEnd; tries += 1) {
+        await app.run(SCROLL_TO, list, 'end');
+        start = await atRest(list);
+      }
+      assert.ok(shows(start), `at the end: ${JSON.stringify(start)}`);
+      await widthChanges(async (what) => {
+        const view = await atRest(list);
+        assert.ok(shows(view), `${what}, the end and its last item in sight: ${JSON.stringify(view)}`);
+      });
+    });
+
+    scenario(`the ${list}, scrolled to its middle, keeps what is across its middle there as its width changes`, async () => {
+      await app.setInnerWidth(960);
+      await app.run(SCROLL_TO, list, 'middle');
+      const start = await atRest(list);
+      const acrossMiddle = (view) => view.items.find((item) => item.top <= view.height / 2 && item.bottom > view.height / 2);
+      const across = acrossMiddle(start);
+      assert.ok(across, `an item across the middle: ${JSON.stringify(start)}`);
+      await widthChanges(async (what) => {
+        const view = await atRest(list);
+        assert.equal(acrossMiddle(view)?.id, across.id, `${what}: ${JSON.stringify(view.items)}`);
+      });
+    });
+  }
+
+  scenario('after a pause, a new entry brings the log to its end over several frames', async () => {
+    await app.setInnerWidth(960);
+    // A short entry is measured as soon as it is built (its length has been
+    // seen); a long one only a round later.
+    for (const [what, before, long] of [
+      [
+        'following its end through a stream',
+        async () => assert.ok((await endOf('log', await send(Array(8).fill(false)))).ok, 'the end after the stream'),
+        false,
+      ],
+      ['scrolled up by the user', () => app.run(SCROLL_TO, 'log', 'middle'), true],
+    ]) {
+      await before();
+      await new Promise((resolve) => setTimeout(resolve, 1200));
+      const tail = hex(chunk(next, long).slice(-8));
+      await app.run(RECORD_FRAMES, 'log', tail, 5000);
+      await app.waitFor('return window.__frames.length > 1', 'the recording to start');
+      await send([long]);
+      await app.waitFor('return window.__framesDone', 'the recording of the frames');
+      const frames = await app.run('return window.__frames');
+      // The entry has come once the box's end has moved.
+      const came = frames.findIndex((frame) => frame.end !== frames[0].end);
+      const reached = frames.findIndex((frame, i) => i >= came && frame.atEnd && frame.last?.endsWith(tail));
+      const brief = JSON.stringify(frames.map(({ scrollTop, end }) => [scrollTop, end]));
+      assert.ok(came > 0 && reached >= came, `${what}: the entry comes and the log reaches it: ${brief}`);
+      const way = new Set(frames.slice(came, reached + 1).map((frame) => frame.scrollTop));
+      assert.ok(way.size >= 3, `${what}: from where it was to the end over several frames: ${brief}`);
+    }
+  });
 });

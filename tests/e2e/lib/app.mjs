@@ -176,7 +176,8 @@ export class App {
   /**
    * What a windowed list of the page holds, in order: the table and the log
    * build only the items near their visible part, so the list is read by
-   * scrolling its box from the top to the end (and back where it was).
+   * scrolling its box from the top to the end (and back where it was: to
+   * the end, if it stood there, however far the end has moved meanwhile).
    * `list` names the kind: 'table' or 'log'.
    */
   async listItems(list) {
@@ -191,7 +192,7 @@ export class App {
        const look = () => {
          still = box.scrollTop === last ? still + 1 : 0;
          last = box.scrollTop;
-         if (still >= 3) done(last);
+         if (still >= 3) done(last >= box.scrollHeight - box.clientHeight - 1 ? 'end' : last);
          else requestAnimationFrame(look);
        };
        requestAnimationFrame(look);`,
@@ -211,7 +212,12 @@ export class App {
       if (view.bottom >= view.height - 1) break;
       position += Math.max(1, Math.floor((view.bottom - view.top) / 2));
     }
-    await this.run(`${LISTS}; boxOf(arguments[0]).scrollTop = arguments[1];`, list, saved);
+    await this.run(
+      `${LISTS}; const box = boxOf(arguments[0]);
+       box.scrollTop = arguments[1] === 'end' ? box.scrollHeight : arguments[1];`,
+      list,
+      saved,
+    );
     return items;
   }
 

@@ -111,11 +111,63 @@ export const SWEEP = `${SIGHT}
   })().catch((error) => done({ steps: 0, faults: [{ fault: String(error) }] }));`;
 
 /**
- * Scrolls a list's box to its top or its end as the user does: a wheel
- * event first, which ends any following of the end.
+ * Waits, a frame at a time and for at most `limit` ms, until the list's box
+ * is at rest: its offset and its content's height unchanged for three
+ * frames. Answers what it shows then ({ok, view}), as SIGHT has it.
+ */
+export const AT_REST = `${SIGHT}
+  const [list, limit, done] = arguments;
+  const box = boxOf(list);
+  const started = performance.now();
+  (async () => {
+    let last = null;
+    let still = 0;
+    for (;;) {
+      await frame();
+      const now = [box.scrollTop, box.scrollHeight, box.clientHeight].join();
+      still = now === last ? still + 1 : 0;
+      last = now;
+      const ok = still >= 3;
+      if (ok || performance.now() - started > limit) {
+        const view = sight(list);
+        return done({ ok, view: { ...view, items: view.items.map((i) => ({ ...i, id: i.id.slice(0, 40) })),
+          last: view.last && { ...view.last, id: view.last.id.slice(0, 40) } } });
+      }
+    }
+  })().catch((error) => done({ ok: false, error: String(error) }));`;
+
+/**
+ * Starts recording, in the page and once per frame, where the log's box
+ * stands: {scrollTop, end (the offset at its end), last (the text of the
+ * last line built)}, into window.__frames, for at most `limit` ms or until
+ * the last line ends in `tail` with the box at its end for three frames.
+ * The recording runs on while the driver sends data.
+ */
+export const RECORD_FRAMES = `${SIGHT}
+  const [list, tail, limit] = arguments;
+  const box = boxOf(list);
+  const seen = [];
+  window.__frames = seen;
+  window.__framesDone = false;
+  const started = performance.now();
+  let settled = 0;
+  const look = () => {
+    const view = sight(list);
+    const end = box.scrollHeight - box.clientHeight;
+    seen.push({ scrollTop: box.scrollTop, end, last: view.last && view.last.id.slice(-40), atEnd: view.atEnd });
+    settled = view.atEnd && view.last && view.last.id.endsWith(tail) ? settled + 1 : 0;
+    if (settled >= 3 || performance.now() - started > limit) window.__framesDone = true;
+    else requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);`;
+
+/**
+ * Scrolls a list's box to its top, its middle or its end as the user does:
+ * a wheel event, then the scroll.
  */
 export const SCROLL_TO = `${LISTS}
   const [list, where] = arguments;
   const box = boxOf(list);
   box.dispatchEvent(new WheelEvent('wheel', { deltaY: where === 'top' ? -1 : 1, bubbles: true }));
-  box.scrollTop = where === 'top' ? 0 : box.scrollHeight;`;
+  const end = box.scrollHeight - box.clientHeight;
+  box.scrollTop = where === 'top' ? 0 : where === 'middle' ? Math.round(end / 2) : box.scrollHeight;`;

@@ -1,6 +1,6 @@
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type RefObject } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type RefObject } from 'react';
 import { copyText } from '../clipboard';
-import { useWindowedList } from '../scrolling/useWindowedList';
+import { useWindowedList, type EndStyle } from '../scrolling/useWindowedList';
 import type { LogDirection } from '../session/types';
 import { MONO_FONTS } from '../theme/look';
 import { CSV_HEADER, csvFileName, csvLine, downloadCsv } from './csv';
@@ -160,6 +160,39 @@ const LogLine = memo(function LogLine({
   );
 });
 
+/** The lines as read from one view of the log under one filter. */
+interface LogRead {
+  entries: LogView;
+  direction: LogDirection | undefined;
+  total: number;
+  shown: StoredLogEntry[];
+  arrivals: number;
+}
+
+const readLog = (entries: LogView, direction: LogDirection | undefined): LogRead => ({
+  entries,
+  direction,
+  total: entries.count(direction),
+  shown: entries.newest(maxVisibleEntries, direction),
+  arrivals: entries.appended(direction),
+});
+
+/** The filter and counts when the view last went to its end (`at`), or as last rendered. */
+interface Seen {
+  filter: LogDirection | null;
+  arrivals: number;
+  total: number;
+  at: number;
+}
+
+/** How a render with `now` takes the view to its end, if it does. */
+function endFor(before: Seen | null, now: Seen): EndStyle | null {
+  if (before === null) return 'instant';
+  const newEntry = before.filter === now.filter && before.arrivals !== now.arrivals;
+  if (before.total === now.total && !newEntry) return null;
+  return now.at - before.at < STREAM_GAP_MS ? 'instant' : 'smooth';
+}
+
 const keyOfEntry = (entry: StoredLogEntry) => entry.seq;
 // Lines of one length wrap alike in the monospace font.
 const sizeClassOfEntry = (entry: StoredLogEntry) => entry.message.length;
@@ -181,19 +214,17 @@ export const CommunicationLog = memo(function CommunicationLog({
   const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
 
   const direction = filter ?? undefined;
-  // Read together from the log as it was last shown: the store grows between
-  // two showings, and a render meanwhile (the menu, the copied mark) must
-  // count the lines it shows. `arrivals` grows with every new entry that
-  // passes the filter, also once the log is full and the kept count stands
-  // still.
-  const { total, shown, arrivals } = useMemo(
-    () => ({
-      total: entries.count(direction),
-      shown: entries.newest(maxVisibleEntries, direction),
-      arrivals: entries.appended(direction),
-    }),
-    [entries, direction],
-  );
+  // The lines are read from the log when it is shown anew or the filter
+  // changes, and only then: the store grows between two showings, and a
+  // render meanwhile (the menu, the copied mark) shows the lines as read,
+  // counted alike. The read is kept here rather than in a memo, which React
+  // may drop. `arrivals` grows with every new entry that passes the filter,
+  // also once the log is full and the kept count stands still.
+  const read = useRef<LogRead | null>(null);
+  const last = read.current;
+  const current = last && last.entries === entries && last.direction === direction ? last : readLog(entries, direction);
+  read.current = current;
+  const { total, shown, arrivals } = current;
   const hidden = total - shown.length;
 
   const later = useCallback((ms: number, fn: () => void) => {
@@ -212,9 +243,23 @@ export const CommunicationLog = memo(function CommunicationLog({
     };
   }, []);
 
+  // The view goes to its end when the filtered count changes (a new entry
+  // that passes the filter, or a change of filter to another count), and a
+  // log made anew opens at its end. A change after a pause glides there;
+  // while entries keep coming (a stream, shown some ten times a second) the
+  // view goes there at once: a glide would only blur lines that the next
+  // update replaces, at the cost of painting the log every frame.
+  const seen = useRef<Seen | null>(null);
+  const at = performance.now();
+  const toEnd = endFor(seen.current, { filter, arrivals, total, at });
+  useLayoutEffect(() => {
+    const before = seen.current;
+    seen.current = before === null || toEnd !== null ? { filter, arrivals, total, at } : { ...before, filter, arrivals, total };
+  });
+
   // Only the lines in and near the visible part are built; a line's height
   // is known once it has been.
-  const { range, windowed, topSpacer, followEnd } = useWindowedList({
+  const { range, windowed, topSpacer } = useWindowedList({
     box: bodyRef,
     list: bodyRef,
     itemSelector: 'div.log-line',
@@ -222,31 +267,8 @@ export const CommunicationLog = memo(function CommunicationLog({
     keyOf: keyOfEntry,
     sizeClassOf: sizeClassOfEntry,
     fallbackHeight: 21,
+    toEnd,
   });
-
-  // The view follows the end when the filtered count changes (a new entry
-  // that passes the filter, or a change of filter to another count), and a
-  // log made anew opens at its end. A change after a pause glides there;
-  // while entries keep coming (a stream, shown some ten times a second) the
-  // view stays at the end at once: a glide would only blur lines that the
-  // next update replaces, at the cost of painting the log every frame.
-  const seen = useRef<{ filter: LogDirection | null; arrivals: number; total: number; at: number } | null>(null);
-  useLayoutEffect(() => {
-    const before = seen.current;
-    const at = performance.now();
-    if (before === null) {
-      seen.current = { filter, arrivals, total, at };
-      followEnd('instant');
-      return;
-    }
-    const newEntry = before.filter === filter && before.arrivals !== arrivals;
-    if (before.total === total && !newEntry) {
-      seen.current = { ...before, filter, arrivals, total };
-      return;
-    }
-    seen.current = { filter, arrivals, total, at };
-    followEnd(at - before.at < STREAM_GAP_MS ? 'instant' : 'smooth');
-  }, [arrivals, filter, total, followEnd]);
 
   useEffect(() => {
     if (!menuOpen) return;

@@ -1,19 +1,21 @@
 import { fireEvent, render, screen } from '@testing-library/react';
+import { useLayoutEffect } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import type { LogDirection, LogEntry } from '../session/types';
 import { CommunicationLog } from './CommunicationLog';
 import { logViewOf } from './logStore';
 
 // The scrolling itself happens in the real window (the end-to-end suite);
-// here, what the log asks of its windowed list, and when.
+// here, what the log asks of its windowed list, and when: each commit that
+// takes the view to its end.
 const followEnd = vi.fn();
 vi.mock('../scrolling/useWindowedList', () => ({
-  useWindowedList: ({ items }: { items: readonly unknown[] }) => ({
-    range: { first: 0, end: items.length, before: 0, after: 0 },
-    windowed: false,
-    topSpacer: { current: null },
-    followEnd,
-  }),
+  useWindowedList: ({ items, toEnd }: { items: readonly unknown[]; toEnd?: string | null }) => {
+    useLayoutEffect(() => {
+      if (toEnd) followEnd(toEnd);
+    });
+    return { range: { first: 0, end: items.length, before: 0, after: 0 }, windowed: false, topSpacer: { current: null } };
+  },
 }));
 
 const entry = (direction: LogDirection, message: string): LogEntry => ({ timestamp: 0, direction, message });

@@ -60,9 +60,8 @@ describe('LogStore', () => {
     appended.forEach(([direction, message], i) => {
       add(store, direction, message);
       const view = store.view();
-      // A memoised reader compares views by identity and version.
+      // A reader tells views apart by identity.
       expect(view).not.toBe(before);
-      expect(view.version).not.toBe(before.version);
       expect(view.count()).toBe(i + 1);
       expect(view.appended()).toBe(i + 1);
       expect(view.newest(1)).toEqual([{ timestamp: 0, direction, message, seq: i }]);

@@ -16,8 +16,6 @@ export const MAX_LOG_CHARS = 16_000_000;
  * newest n) except the full walk used for copies and the export.
  */
 export interface LogView {
-  /** Changes with every append; lets React notice a new state. */
-  readonly version: number;
   /** Kept entries, all of them or those of one direction. */
   count(direction?: LogDirection): number;
   /** Entries ever appended (kept or not), all or of one direction. */
@@ -66,9 +64,7 @@ export class LogStore {
 
   /** A view of the log as it stands; a new object after every append. */
   view(): LogView {
-    const version = this.nextSeq;
     return {
-      version,
       count: (direction) => (direction ? this.queueOf(direction) : this.all).length,
       appended: (direction) =>
         direction ? (this.appendedByDirection.get(direction) ?? 0) : this.nextSeq,

@@ -8,7 +8,14 @@ import { useSyncExternalStore } from 'react';
 export class Shown<T> {
   private readonly listeners = new Set<() => void>();
 
-  constructor(private value: T) {}
+  /**
+   * `showWaiting` asks the owner to show at once what it holds and has not
+   * shown yet: a user's action on the value (a sort, say) acts on the news.
+   */
+  constructor(
+    private value: T,
+    readonly showWaiting: () => void = () => {},
+  ) {}
 
   readonly get = (): T => this.value;
 

@@ -1,6 +1,6 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type Key, type RefObject } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type Key, type RefObject } from 'react';
 import { flushSync } from 'react-dom';
-import { anchorAt, topOf, type Anchor } from './anchor';
+import { END, itemInSight, OFFSET, START, topOf, type Place } from './anchor';
 import { FrameBudget } from './frameBudget';
 import { glideStep } from './glide';
 import { SizeModel } from './sizeModel';
@@ -14,6 +14,9 @@ import { visibleRange, type VisibleRange } from './visibleRange';
 const MARGIN = 100;
 /** Rounds of measuring and placing in one frame before the list waits for the next. */
 const MAX_ROUNDS = 16;
+
+/** How a change takes the box to its end: in this frame, or gliding over the next few. */
+export type EndStyle = 'smooth' | 'instant';
 
 export interface WindowedListOptions<T> {
   /** The scrolling box. */
@@ -29,9 +32,12 @@ export interface WindowedListOptions<T> {
   sizeClassOf: (item: T) => number;
   /** Height of an item before anything of its class has been measured. */
   fallbackHeight: number;
+  /**
+   * Given in the render of a change that takes the box to its end (and only
+   * in that one); otherwise the list keeps the user's place.
+   */
+  toEnd?: EndStyle | null;
 }
-
-export type FollowStyle = 'smooth' | 'instant';
 
 export interface WindowedList {
   range: VisibleRange;
@@ -39,37 +45,44 @@ export interface WindowedList {
   windowed: boolean;
   /** The top spacer: where the list's items start in the box. */
   topSpacer: RefObject<HTMLElement | null>;
-  /**
-   * Scrolls the box to its end and keeps it there through every later change
-   * of the list's size or the box's, until the user scrolls (wheel, a press
-   * in the box or on its scroll bar, a key).
-   */
-  followEnd: (style: FollowStyle) => void;
 }
 
-const atEnd = (element: HTMLElement) => element.scrollTop >= element.scrollHeight - element.clientHeight - 1;
+/**
+ * The box as last read: its scroll offset, the size of its visible part and
+ * where the list starts in its content (below a header or a notice); null:
+ * the box has no layout.
+ */
+type BoxView = { scrollTop: number; height: number; width: number; origin: number } | null;
 
-/** The visible part of the box in the list's own coordinates; null: the box has no layout. */
-type Band = { top: number; bottom: number; width: number } | null;
+/** What a render holds the box to: an end, the item at a position, or the scroll offset. */
+type Hold = 'start' | 'end' | 'offset' | number;
 
 /** What the last commit built: the DOM shows the items at these heights. */
 interface Committed {
   items: readonly unknown[];
+  keys: readonly Key[];
   heights: readonly number[];
   range: VisibleRange;
 }
+
+const NOTHING: VisibleRange = { first: 0, end: 0, before: 0, after: 0 };
+const gliding = (place: Place) => place.at === 'end' && place.glide;
 
 /**
  * Builds only the items of a long list that are in (or near) the visible part
  * of its scrolling box; spacers above and below take the height of the rest.
  *
- * After every commit the built items are measured as the browser laid them
- * out. When that (or a new width, or a new guess for items not built) changes
- * the height of items above the one in sight, the box's scroll offset moves by
- * the same amount, so that what the user looks at stays where it is; all of
- * it happens before the frame is painted. A new list of items keeps the
- * scroll offset as it is. Before the box has been read nothing is built; a
- * box without layout (not rendered) gets every item.
+ * The list keeps what the user looks at where it is (WebKit has no scroll
+ * anchoring of its own): the point across the middle of the box, or the
+ * box's start or end when it stands there. The place is taken from the DOM
+ * when the user scrolls; after every change that moves the content (a new
+ * window of built items, measured or guessed heights, a new width or height
+ * of the box) the box's offset is set so that the place stands where it
+ * stood, read again from the DOM, whatever the browser did to the offset
+ * meanwhile. All of it happens before the frame is painted. A new list keeps
+ * the item in sight; when that item is gone, or the box stood at an end, the
+ * scroll offset stays. Before the box has been read nothing is built; a box
+ * without layout (not rendered) gets every item.
  */
 export function useWindowedList<T>({
   box,
@@ -79,159 +92,144 @@ export function useWindowedList<T>({
   keyOf,
   sizeClassOf,
   fallbackHeight,
+  toEnd = null,
 }: WindowedListOptions<T>): WindowedList {
   const topSpacer = useRef<HTMLElement | null>(null);
-  // The visible part as last read; a render follows a reading only when the
-  // window of built items would change with it.
-  const band = useRef<Band | undefined>(undefined);
+  // The box as last read; a render follows a reading only when the window
+  // of built items would change with it.
+  const boxView = useRef<BoxView | undefined>(undefined);
   const [, setRound] = useState(0);
-  const rangeOf = useRef<(known: Band, heights: readonly number[]) => VisibleRange>(() => ({
-    first: 0,
-    end: 0,
-    before: 0,
-    after: 0,
-  }));
   const [model] = useState(() => new SizeModel(fallbackHeight));
   const classByKey = useRef(new Map<Key, number>());
   const committed = useRef<Committed | null>(null);
-  const anchor = useRef<Anchor | null>(null);
-  // While following: how, and where the list last put the box (a scroll to
-  // anywhere else but the end is someone else's).
-  const following = useRef<{ smooth: boolean; placedAt: number } | null>(null);
+  const place = useRef<Place>(START);
+  // Where the list last put the box: a scroll to anywhere else is someone else's.
+  const placedAt = useRef(0);
   const glide = useRef<number | null>(null);
   const [budget] = useState(() => new FrameBudget(MAX_ROUNDS, () => setRound((n) => n + 1)));
 
+  // The work on the DOM below reads only refs and these unchanging props;
+  // the box's listeners and the glide call it through `act`.
+  const builtItems = () => list.current?.querySelectorAll<HTMLElement>(`:scope > ${itemSelector}`) ?? [];
+
   /**
-   * Where the list starts in the box's content (below a header or a
-   * notice): taken from the first built item, so that the heights place the
-   * built items exactly where they stand (a table's empty spacer row is not
-   * always as high as its style says).
+   * Where the list starts in the box's content: taken from the first built
+   * item, so that the heights place the built items exactly where they stand
+   * (a table's empty spacer row is not always as high as its style says).
    */
-  const originIn = useCallback(
-    (element: HTMLElement) => {
-      const view = committed.current;
-      const first = view && view.range.end > view.range.first ? list.current?.querySelector(`:scope > ${itemSelector}`) : null;
-      const start = first ?? topSpacer.current;
-      if (!start) return 0;
-      const top = start.getBoundingClientRect().top - element.getBoundingClientRect().top - element.clientTop + element.scrollTop;
-      return first ? top - view!.range.before : top;
-    },
-    [list, itemSelector],
-  );
-
-  const readBand = useCallback(() => {
-    const element = box.current;
-    if (!element) return;
-    let next: Band = null;
-    if (element.getClientRects().length > 0) {
-      const origin = originIn(element);
-      next = {
-        top: element.scrollTop - origin,
-        bottom: element.scrollTop + element.clientHeight - origin,
-        width: element.clientWidth,
-      };
-    }
-    const before = band.current;
-    if (before === next || (before && next && before.top === next.top && before.bottom === next.bottom && before.width === next.width)) return;
-    band.current = next;
+  const originIn = (element: HTMLElement) => {
     const view = committed.current;
-    if (before && next && view && before.width === next.width) {
-      const wanted = rangeOf.current(next, view.heights);
-      if (wanted.first === view.range.first && wanted.end === view.range.end) return;
-    }
-    setRound((n) => n + 1);
-  }, [box, originIn]);
+    const first = view && view.range.end > view.range.first ? list.current?.querySelector(`:scope > ${itemSelector}`) : null;
+    const start = first ?? topSpacer.current;
+    if (!start) return 0;
+    const top = start.getBoundingClientRect().top - element.getBoundingClientRect().top - element.clientTop + element.scrollTop;
+    return first ? top - view!.range.before : top;
+  };
 
-  /** The item at the top of the box's visible part, and its top by the heights the DOM shows. */
-  const anchorHere = useCallback(
-    (element: HTMLElement, view: Committed): Anchor | null => {
-      const container = list.current;
-      if (!container) return null;
-      const top = element.getBoundingClientRect().top + element.clientTop;
-      return anchorAt(view.items, view.heights, view.range, container.querySelectorAll(`:scope > ${itemSelector}`), {
-        top,
-        bottom: top + element.clientHeight,
-        scrollTop: element.scrollTop,
-        origin: originIn(element),
-      });
-    },
-    [list, itemSelector, originIn],
-  );
+  const readBox = (element: HTMLElement): BoxView =>
+    element.getClientRects().length === 0
+      ? null
+      : { scrollTop: element.scrollTop, height: element.clientHeight, width: element.clientWidth, origin: originIn(element) };
 
-  // Following the end: a few frames of gliding down to it, each step built
-  // and measured in its own frame, to wherever the end has got to by then.
-  const startGlide = useCallback(() => {
-    if (glide.current !== null) return;
-    const step = () => {
-      glide.current = null;
-      const element = box.current;
-      if (!element || !following.current?.smooth) return;
+  /** What is in sight now, as the user sees it. */
+  const sightIn = (element: HTMLElement): Place => {
+    const top = element.scrollTop;
+    if (top < 1) return START;
+    if (top >= element.scrollHeight - element.clientHeight - 1) return END;
+    const view = committed.current;
+    if (!view) return OFFSET;
+    const built = builtItems();
+    return itemInSight(
+      { keys: view.keys, heights: view.heights, first: view.range.first, built: built.length === view.range.end - view.range.first ? built : [] },
+      { top: element.getBoundingClientRect().top + element.clientTop, height: element.clientHeight, scrollTop: top, origin: originIn(element) },
+    );
+  };
+
+  /** Puts the box where the place is, now that the DOM matches the heights. */
+  const settle = (element: HTMLElement) => {
+    const view = committed.current;
+    const held = place.current;
+    if (!view) return;
+    if (held.at === 'start') {
+      element.scrollTop = 0;
+    } else if (held.at === 'end') {
       const end = element.scrollHeight - element.clientHeight;
-      if (Math.abs(end - element.scrollTop) < 1) return;
-      element.scrollTop = glideStep(element.scrollTop, end);
-      following.current.placedAt = element.scrollTop;
-      flushSync(readBand);
-      if (glide.current === null) glide.current = requestAnimationFrame(step);
-    };
-    glide.current = requestAnimationFrame(step);
-  }, [box, readBand]);
-
-  /** Puts the box where it belongs now that the DOM matches the heights: at the end, or the anchor in place. */
-  const place = useCallback(
-    (element: HTMLElement, view: Committed) => {
-      if (following.current) {
-        const end = element.scrollHeight - element.clientHeight;
-        if (Math.abs(end - element.scrollTop) < 1) return;
-        if (following.current.smooth) {
-          startGlide();
-        } else {
-          element.scrollTop = end;
-          following.current.placedAt = element.scrollTop;
-        }
-        return;
+      if (Math.abs(end - element.scrollTop) < 1) place.current = END;
+      else if (!held.glide) element.scrollTop = end;
+      else if (glide.current === null) glide.current = requestAnimationFrame(step);
+    } else if (held.at === 'item') {
+      const position = view.keys.indexOf(held.key);
+      const item = position >= view.range.first && position < view.range.end ? builtItems()[position - view.range.first] : undefined;
+      if (item) {
+        const rect = item.getBoundingClientRect();
+        const y = rect.top + held.fraction * rect.height - element.getBoundingClientRect().top - element.clientTop;
+        if (Math.abs(y - held.y) >= 0.5) element.scrollTop += y - held.y;
       }
-      const held = anchor.current;
-      if (!held || held.items !== view.items || held.position >= view.heights.length) return;
-      const top = topOf(view.heights, originIn(element), held.position);
-      if (Math.abs(top - held.top) >= 0.5) element.scrollTop += top - held.top;
-      held.top = top;
-    },
-    [originIn, startGlide],
-  );
+    }
+    placedAt.current = element.scrollTop;
+  };
+
+  /** Reads the box; asks for a render when the window of built items has to change with it. */
+  const reread = (element: HTMLElement): boolean => {
+    const before = boxView.current;
+    const next = readBox(element);
+    boxView.current = next;
+    const view = committed.current;
+    const wanted = view && before && next && before.width === next.width ? rangeFor(next, view.heights, holdOf(place.current, view.keys), place.current, view.items.length) : null;
+    if (wanted && wanted.first === view!.range.first && wanted.end === view!.range.end) return false;
+    setRound((n) => n + 1);
+    return true;
+  };
+
+  // The box's size changed, or its offset: render the window that is now
+  // needed, or put the place back at once.
+  const refresh = (element: HTMLElement) => {
+    if (!reread(element)) settle(element);
+  };
+
+  // Gliding to the end: a share of the way left per frame, each step built
+  // and placed in its own frame, to wherever the end has got to by then.
+  const step = () => {
+    glide.current = null;
+    const element = box.current;
+    if (!element || !gliding(place.current)) return;
+    element.scrollTop = glideStep(element.scrollTop, element.scrollHeight - element.clientHeight);
+    placedAt.current = element.scrollTop;
+    flushSync(() => act.current.refresh(element));
+  };
+
+  const act = useRef({ refresh, sightIn });
+  act.current = { refresh, sightIn };
 
   useLayoutEffect(() => {
     const element = box.current;
     if (!element) return;
-    readBand();
+    act.current.refresh(element);
     // Scroll events and resize observations come within the browser's
     // rendering step, before the paint: the window built and placed at once
-    // shows in this frame, with no blank stretch where the spacers are. The
-    // item in sight is taken before anything moves.
+    // shows in this frame, with no blank stretch where the spacers are.
     const onScroll = () => {
-      const follow = following.current;
-      if (follow && Math.abs(element.scrollTop - follow.placedAt) > 1 && !atEnd(element)) following.current = null;
-      const view = committed.current;
-      if (view) anchor.current = anchorHere(element, view);
-      flushSync(readBand);
+      const top = element.scrollTop;
+      if (Math.abs(top - placedAt.current) <= 1) return;
+      // Content that shrank under the box pulls its offset back to the new
+      // end: the browser's doing, and the place stays. Any other scroll
+      // (the user's) takes the place from what is in sight.
+      const pulledBack = top < placedAt.current && top >= element.scrollHeight - element.clientHeight - 1;
+      if (!pulledBack) {
+        place.current = act.current.sightIn(element);
+        placedAt.current = top;
+      }
+      flushSync(() => act.current.refresh(element));
     };
-    const onResize = () => flushSync(readBand);
-    // The user's own scrolling ends following the end (also scrolling that
-    // sends no input event here: a scroll bar dragged, the keys of the
-    // page), a resize never does.
-    const stopFollowing = () => {
-      following.current = null;
-    };
-    const inputs = ['wheel', 'mousedown', 'touchstart', 'keydown'] as const;
+    const onResize = () => flushSync(() => act.current.refresh(element));
     element.addEventListener('scroll', onScroll, { passive: true });
-    inputs.forEach((name) => element.addEventListener(name, stopFollowing, { passive: true }));
     const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(onResize) : null;
     observer?.observe(element);
     return () => {
       element.removeEventListener('scroll', onScroll);
-      inputs.forEach((name) => element.removeEventListener(name, stopFollowing));
       observer?.disconnect();
     };
-  }, [box, readBand, anchorHere]);
+  }, [box]);
 
   useEffect(
     () => () => {
@@ -250,84 +248,81 @@ export function useWindowedList<T>({
     }
     return sizeClass;
   };
-  const known = band.current;
+  const known = boxView.current;
   const width = known?.width ?? 0;
   const keys = known ? items.map(keyOf) : [];
   const heightsAt = (at: number) => items.map((item, position) => model.heightOf(keys[position], classOf(item, keys[position]), at));
   const heights = known ? heightsAt(width) : [];
-
-  /**
-   * The items to build for these heights: those near the visible part, or,
-   * while the box follows the end at once, near the end it is about to show.
-   */
-  const rangeFor = (known: Band, at: readonly number[]): VisibleRange => {
-    if (known === null) return { first: 0, end: items.length, before: 0, after: 0 };
-    const follow = following.current;
-    if (!follow || follow.smooth) return visibleRange(at, known.top, known.bottom, MARGIN);
-    const height = known.bottom - known.top;
-    const top = Math.max(0, at.reduce((sum, h) => sum + h, 0) - height);
-    return visibleRange(at, top, top + height, MARGIN);
-  };
-  rangeOf.current = rangeFor;
-  const range = known === undefined ? { first: 0, end: 0, before: 0, after: 0 } : rangeFor(known, heights);
+  const held = place.current;
+  const hold = toEnd === 'instant' ? 'end' : toEnd === 'smooth' ? 'offset' : holdOf(held, keys, items !== committed.current?.items);
+  const range = known === undefined ? NOTHING : rangeFor(known, heights, hold, held, items.length);
 
   // After every commit: measure what was built; if that changed any height,
-  // render again (the anchor stays as it was taken); once the DOM matches the
-  // heights, place the box and read which part of the list is in sight.
+  // render again (the place stays as it was); once the DOM matches the
+  // heights, put the box where the place is.
   useLayoutEffect(() => {
-    const view: Committed = { items, heights, range };
+    const view: Committed = { items, keys, heights, range };
     committed.current = view;
+    if (toEnd !== null) place.current = { at: 'end', glide: toEnd === 'smooth' };
+    else if (hold === 'offset' && !gliding(place.current)) place.current = OFFSET;
+    // What is known of items long gone is dropped now and then.
+    if (classByKey.current.size > 4 * items.length + 64) {
+      const live = new Set(keys);
+      for (const key of classByKey.current.keys()) if (!live.has(key)) classByKey.current.delete(key);
+    }
     const element = box.current;
-    const container = list.current;
-    if (!element || !container || !known || !budget.take()) return;
+    if (!element || !list.current || !known || !budget.take()) return;
 
-    const built = container.querySelectorAll<HTMLElement>(`:scope > ${itemSelector}`);
+    const built = builtItems();
     if (built.length !== range.end - range.first) return;
+    if (place.current.at === 'offset') place.current = sightIn(element);
     const now = element.clientWidth;
     built.forEach((item, i) => {
       const position = range.first + i;
       model.measure(keys[position], classOf(items[position], keys[position]), now, item.getBoundingClientRect().height);
     });
-    // What is known of items long gone is dropped now and then.
-    if (model.size > 4 * items.length + 64) {
-      const live = new Set(keys);
-      model.keepOnly(live);
-      for (const key of classByKey.current.keys()) if (!live.has(key)) classByKey.current.delete(key);
-    }
-    // New items keep the scroll offset: the place is what is in sight now.
-    if (anchor.current?.items !== items) anchor.current = anchorHere(element, view);
+    if (model.size > 4 * items.length + 64) model.keepOnly(new Set(keys));
 
     // Built items show at their own heights whatever was counted for them;
-    // only new guesses for items not built (the spacers) or a window that
-    // no longer fits need a render.
+    // only new guesses for items not built (the spacers), a window that no
+    // longer fits or a new width need a render.
     const measured = heightsAt(now);
-    const next = rangeFor(known, measured);
+    const next = rangeFor(known, measured, holdOf(place.current, keys), place.current, items.length);
     const spacers = measured.some((height, i) => (i < range.first || i >= range.end) && Math.abs(height - heights[i]) > 0.5);
     if (now !== width || spacers || next.first !== range.first || next.end !== range.end) {
-      if (now !== width) readBand();
-      else setRound((n) => n + 1);
+      if (now !== width) boxView.current = readBox(element);
+      setRound((n) => n + 1);
       return;
     }
-    const settled = { ...view, heights: measured };
-    committed.current = settled;
-    place(element, settled);
-    readBand();
+    committed.current = { ...view, heights: measured };
+    settle(element);
+    reread(element);
   });
 
-  const followEnd = useCallback(
-    (style: FollowStyle) => {
-      const element = box.current;
-      following.current = { smooth: style === 'smooth', placedAt: element?.scrollTop ?? 0 };
-      // Called after a commit, whose items are then in place: go now, and
-      // render again only if the window of built items has to move. Before
-      // the box has been read, its first reading places it.
-      if (element && committed.current && band.current) {
-        place(element, committed.current);
-        readBand();
-      }
-    },
-    [box, place, readBand],
-  );
+  return { range, windowed: known !== null, topSpacer };
+}
 
-  return { range, windowed: known !== null, topSpacer, followEnd };
+/**
+ * What a render holds the box to for a place: an end, the item at a
+ * position of `keys`, or the scroll offset (a glide starts from where the
+ * box is; a new list keeps the offset where the box stood at its end, as new
+ * items come below, or where the item in sight is gone).
+ */
+function holdOf(place: Place, keys: readonly Key[], fresh = false): Hold {
+  if (place.at === 'item') {
+    const position = keys.indexOf(place.key);
+    return position >= 0 ? position : 'offset';
+  }
+  if (place.at === 'end') return place.glide || fresh ? 'offset' : 'end';
+  return place.at;
+}
+
+/** The items to build: those near the part of the list that the box will show. */
+function rangeFor(known: BoxView, heights: readonly number[], hold: Hold, place: Place, count: number): VisibleRange {
+  if (known === null) return { first: 0, end: count, before: 0, after: 0 };
+  let top = known.scrollTop - known.origin;
+  if (hold === 'start') top = -known.origin;
+  else if (hold === 'end') top = heights.reduce((sum, h) => sum + h, 0) - known.height;
+  else if (typeof hold === 'number' && place.at === 'item') top = topOf(heights, hold) + place.fraction * heights[hold] - place.y;
+  return visibleRange(heights, top, top + known.height, MARGIN);
 }

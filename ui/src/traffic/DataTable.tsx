@@ -1,4 +1,4 @@
-import { memo, useEffect, useMemo, useRef, useState, type CSSProperties, type Key, type ReactNode, type Ref, type RefObject } from 'react';
+import { memo, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type Key, type ReactNode, type Ref, type RefObject } from 'react';
 import { copyText } from '../clipboard';
 import { useWindowedList } from '../scrolling/useWindowedList';
 
@@ -26,6 +26,8 @@ export interface DataTableProps<T extends Row> {
   getRowStyle?: (row: T, index: number) => CSSProperties | undefined;
   autoScroll?: boolean;
   renderCell?: (key: string, row: T, index: number) => ReactNode;
+  /** Called on a header click before the rows are sorted anew: `data` may then change along. */
+  onSort?: () => void;
 }
 
 type SortDirection = 'asc' | 'desc';
@@ -153,6 +155,7 @@ function DataTableImpl<T extends Row>({
   getRowStyle,
   autoScroll = false,
   renderCell,
+  onSort,
 }: DataTableProps<T>) {
   const [sortKey, setSortKey] = useState<string | null>(null);
   const [sortDirection, setSortDirection] = useState<SortDirection>('asc');
@@ -175,11 +178,16 @@ function DataTableImpl<T extends Row>({
   }, [data, sortKey, sortDirection]);
 
   const keyOf = (row: T, position: number): Key => (getRowKey && !selectable ? getRowKey(row) : position);
+  // With autoScroll, every new `data` takes the box to its end.
+  const scrolledFor = useRef<readonly T[] | null>(null);
+  useLayoutEffect(() => {
+    scrolledFor.current = data;
+  });
   // Only the rows in and near the box's visible part are built (a row of a
   // fast stream holds up to 3,071 characters); the stripes stay on
   // nth-child, so the spacers before the first built row come in the number
   // that keeps each row's position parity.
-  const { range, windowed, topSpacer, followEnd } = useWindowedList({
+  const { range, windowed, topSpacer } = useWindowedList({
     box: boxRef,
     list: bodyRef,
     itemSelector: 'tr.data-row',
@@ -187,11 +195,8 @@ function DataTableImpl<T extends Row>({
     keyOf,
     sizeClassOf: (row) => columns.reduce((length, column) => length + fieldText(row, column.key).length, 0),
     fallbackHeight: 31,
+    toEnd: autoScroll && scrolledFor.current !== data ? 'instant' : null,
   });
-
-  useEffect(() => {
-    if (autoScroll) followEnd('instant');
-  }, [autoScroll, data, followEnd]);
 
   // The handlers read the latest props through a reference, so the rows get
   // one unchanging events object and their memo holds.
@@ -214,6 +219,7 @@ function DataTableImpl<T extends Row>({
   }));
 
   const onHeaderClick = (key: string) => {
+    onSort?.();
     if (key === sortKey) {
       setSortDirection((d) => (d === 'asc' ? 'desc' : 'asc'));
     } else {

@@ -17,21 +17,24 @@ export type ShownRows = Shown<readonly ListedRow[]>;
  */
 export function useRowLists(pacer: Pacer) {
   const lists = useRef<Record<RowListName, readonly ListedRow[]>>({ serial: [], virtual: [] });
-  const [shown] = useState<Record<RowListName, ShownRows>>(() => ({ serial: new Shown([]), virtual: new Shown([]) }));
   const nextId = useRef(0);
-  const [publish] = useState(() => ({
-    serial: () => shown.serial.set(lists.current.serial),
-    virtual: () => shown.virtual.set(lists.current.virtual),
-  }));
+  const [views] = useState(() => {
+    const view = (list: RowListName) => {
+      const publish = () => shown.set(lists.current[list]);
+      const shown: ShownRows = new Shown<readonly ListedRow[]>([], () => pacer.show(publish, 'now'));
+      return { shown, publish };
+    };
+    return { serial: view('serial'), virtual: view('virtual') };
+  });
 
   const addRows = useCallback<AddRows>(
     (list, rows, limit, pace = 'now') => {
       if (rows.length === 0) return;
       const listed = rows.map((row) => ({ ...row, id: nextId.current++ }));
       lists.current[list] = appendRows(lists.current[list], listed, limit);
-      pacer.show(publish[list], pace);
+      pacer.show(views[list].publish, pace);
     },
-    [pacer, publish],
+    [pacer, views],
   );
 
   const addRow = useCallback(
@@ -42,12 +45,12 @@ export function useRowLists(pacer: Pacer) {
   const clear = useCallback(
     (list: RowListName) => {
       lists.current[list] = [];
-      pacer.show(publish[list], 'now');
+      pacer.show(views[list].publish, 'now');
     },
-    [pacer, publish],
+    [pacer, views],
   );
   const clearSerialRows = useCallback(() => clear('serial'), [clear]);
   const clearVirtualRows = useCallback(() => clear('virtual'), [clear]);
 
-  return { serialRows: shown.serial, virtualRows: shown.virtual, addRow, addRows, clearSerialRows, clearVirtualRows };
+  return { serialRows: views.serial.shown, virtualRows: views.virtual.shown, addRow, addRows, clearSerialRows, clearVirtualRows };
 }
