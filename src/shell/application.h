@@ -54,6 +54,7 @@ class Application {
   std::vector<std::unique_ptr<Plugin>> plugins_;
   ProgramFactory factory_;
   PageHook page_hook_;
+  EndHook run_ended_;
   std::unique_ptr<PluginContext> plugin_context_;
   std::unique_ptr<CallRouter> router_;
   std::unique_ptr<WorkerPool> workers_;
