@@ -110,7 +110,6 @@ Expected<void> Application::start() {
   }
   color_scheme_ = std::make_unique<ColorSchemeFollower>();
   web_context_ = std::make_unique<WebContext>(*context_.assets, std::move(automation));
-  replies_ = make_reply_context();
 
   WindowHooks hooks{
       [this](Invocation call, const CallOrigin& from) { router_->route(std::move(call), from); },
@@ -127,8 +126,8 @@ Expected<void> Application::start() {
             ? build.dev_url.to_string()
             : std::string(kLocalOrigin) + "/" +
                   (window.url.starts_with('/') ? window.url.substr(1) : window.url);
-    windows_.push_back(std::make_unique<MainWindow>(
-        window, context_.default_window_icon, *web_context_, url, origin, *token, replies_, hooks));
+    windows_.push_back(std::make_unique<MainWindow>(window, context_.default_window_icon,
+                                                    *web_context_, url, origin, *token, hooks));
     ++open_windows_;
   }
   return {};

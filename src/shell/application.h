@@ -62,7 +62,6 @@ class Application {
   bool automation_ = false;
   std::unique_ptr<ColorSchemeFollower> color_scheme_;
   std::unique_ptr<WebContext> web_context_;
-  std::shared_ptr<ReplyContext> replies_;
   std::vector<std::unique_ptr<MainWindow>> windows_;
   int open_windows_ = 0;
   RunOutcome outcome_;
