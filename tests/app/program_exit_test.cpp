@@ -42,7 +42,9 @@ using namespace std::chrono_literals;
 class DataEvents : public shell::EventSink {
  public:
   void emit(std::string_view event, std::string) override {
-    if (event == "serial-data") ++count;
+    if (event == "serial-data") {
+      ++count;
+    }
   }
   std::atomic<int> count{0};
 };
@@ -51,7 +53,9 @@ class DataEvents : public shell::EventSink {
 // locked by a descriptor that is still open.
 bool kept_from_others(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return true;
+  if (fd < 0) {
+    return true;
+  }
   int exclusive = 0;
   ::ioctl(fd, TIOCGEXCL, &exclusive);
   const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
@@ -72,11 +76,14 @@ TEST(ProgramExit, TheTeardownEndsTheOpenSessionAndItsPortCloses) {
 
   auto context = config::build_app_context(config::PageAssets(config::fixture_page()));
   ASSERT_TRUE(context) << context.error();
-  for (auto& window : context->config.windows) window.create = false;
+  for (auto& window : context->config.windows) {
+    window.create = false;
+  }
   auto app = shell::Application::build(std::move(builder), std::move(*context));
   ASSERT_TRUE(app) << app.error();
 
-  // The page's connect, through the program's own command handler.
+  // The page's connect, through the program's command handler on the
+  // program's own values.
   auto events = std::make_shared<DataEvents>();
   {
     auto hooks =

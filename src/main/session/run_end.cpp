@@ -18,11 +18,11 @@ asio::awaitable<void> disconnect_then(AppState state, std::promise<void> ended) 
 
 }  // namespace
 
-void end_session_at_run_end(runtime::Runtime& runtime, AppState state) {
+void end_session_at_run_end(runtime::Runtime& runtime, const AppState& state) {
   std::promise<void> ended;
   auto done = ended.get_future();
   try {
-    runtime.spawn(disconnect_then(std::move(state), std::move(ended)));
+    runtime.spawn(disconnect_then(state, std::move(ended)));
   } catch (const std::exception&) {
     // Only a lack of memory keeps the task from starting. The session then
     // ends when the runtime does, which aborts its reader.

@@ -8,8 +8,9 @@
 namespace tallowick::session {
 
 // Ends the open session on a task of `runtime` and waits until that task
-// has ended (some 2 s at most). For the main thread once its loop has ended;
-// never on a worker of `runtime`.
-void end_session_at_run_end(runtime::Runtime& runtime, AppState state);
+// has ended: within `disconnect`'s 2 s, unless its last resort waits longer
+// for the slot. For the main thread once its loop has ended; never on a
+// worker of `runtime`.
+void end_session_at_run_end(runtime::Runtime& runtime, const AppState& state);
 
 }  // namespace tallowick::session
