@@ -15,7 +15,6 @@
 #include "shell/plugins/resource_table.h"
 #include "shell/window/color_scheme.h"
 #include "shell/window/main_window.h"
-#include "shell/window/script_bridge.h"
 #include "shell/window/web_context.h"
 #include "shell/worker_pool.h"
 
