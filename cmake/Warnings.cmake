@@ -24,6 +24,13 @@ if(TALLOWICK_SANITIZE)
     # coroutine frames trip the function-type check of clang 14
     list(APPEND _san -fno-sanitize=function)
   endif()
+  if("app" IN_LIST TALLOWICK_PARTS)
+    # The programs load JavaScriptCore, which is built without RTTI and
+    # releases its own shared_ptr control blocks through the program's
+    # instances of the standard library's code: the vptr check finds no type
+    # behind them and stops the program, which has done nothing wrong.
+    list(APPEND _san -fno-sanitize=vptr)
+  endif()
   add_compile_options(${_san})
   add_link_options(${_san})
 endif()

@@ -31,12 +31,28 @@ Application::Application(Builder builder, AppContext context)
   for (auto& plugin : builder.plugins_) plugins_.push_back(std::move(plugin));
 }
 
+// The teardown, in this order whatever the members' order:
+// 1. Transfers still running give up, so that the workers can be joined at
+//    once whatever the network does.
+// 2. The program ends what it runs (its session), while everything that it
+//    uses still stands.
+// 3. The windows go. Answers that the main loop has not handed over by now
+//    are dropped with it (see on_main_thread).
+// 4. The shell's worker tasks end, before the plugins and the state they use.
+// 5. What holds on to the program's state goes: its hooks and the plugins.
+// 6. The managed values end, newest first (the program's state before the
+//    runtime its ports are tied to).
 Application::~Application() {
-  // Transfers still running give up now, so that the workers can be joined
-  // at once whatever the network does.
   stopping_.request_stop();
+  if (run_ended_) run_ended_();
   windows_.clear();
-  workers_.reset();  // running tasks end before the plugins and state they use
+  workers_.reset();
+  router_.reset();
+  page_hook_ = nullptr;
+  run_ended_ = nullptr;
+  factory_ = nullptr;
+  plugins_.clear();
+  state_.clear();
 }
 
 Expected<std::unique_ptr<Application>> Application::build(Builder builder, AppContext context) {
@@ -81,6 +97,7 @@ Expected<void> Application::start() {
   router_ =
       std::make_unique<CallRouter>(*context_.authority, plugins_, std::move(program.commands));
   page_hook_ = std::move(program.page_shown);
+  run_ended_ = std::move(program.run_ended);
 
   const auto& build = context_.config.build;
   const std::string origin = build.use_dev_server ? build.dev_url.origin() : kLocalOrigin;
@@ -93,7 +110,6 @@ Expected<void> Application::start() {
   }
   color_scheme_ = std::make_unique<ColorSchemeFollower>();
   web_context_ = std::make_unique<WebContext>(*context_.assets, std::move(automation));
-  replies_ = make_reply_context();
 
   WindowHooks hooks{
       [this](Invocation call, const CallOrigin& from) { router_->route(std::move(call), from); },
@@ -110,8 +126,8 @@ Expected<void> Application::start() {
             ? build.dev_url.to_string()
             : std::string(kLocalOrigin) + "/" +
                   (window.url.starts_with('/') ? window.url.substr(1) : window.url);
-    windows_.push_back(std::make_unique<MainWindow>(
-        window, context_.default_window_icon, *web_context_, url, origin, *token, replies_, hooks));
+    windows_.push_back(std::make_unique<MainWindow>(window, context_.default_window_icon,
+                                                    *web_context_, url, origin, *token, hooks));
     ++open_windows_;
   }
   return {};

@@ -15,7 +15,6 @@
 #include "shell/plugins/resource_table.h"
 #include "shell/window/color_scheme.h"
 #include "shell/window/main_window.h"
-#include "shell/window/script_bridge.h"
 #include "shell/window/web_context.h"
 #include "shell/worker_pool.h"
 
@@ -54,6 +53,7 @@ class Application {
   std::vector<std::unique_ptr<Plugin>> plugins_;
   ProgramFactory factory_;
   PageHook page_hook_;
+  EndHook run_ended_;
   std::unique_ptr<PluginContext> plugin_context_;
   std::unique_ptr<CallRouter> router_;
   std::unique_ptr<WorkerPool> workers_;
@@ -61,7 +61,6 @@ class Application {
   bool automation_ = false;
   std::unique_ptr<ColorSchemeFollower> color_scheme_;
   std::unique_ptr<WebContext> web_context_;
-  std::shared_ptr<ReplyContext> replies_;
   std::vector<std::unique_ptr<MainWindow>> windows_;
   int open_windows_ = 0;
   RunOutcome outcome_;

@@ -1,6 +1,6 @@
 #pragma once
 // Assembling the application: plugins in order, managed values, the
-// program's command handler; then run() with the application context.
+// program's hooks; then run() with the application context.
 
 #include <functional>
 #include <memory>
@@ -15,10 +15,9 @@
 
 namespace tallowick::shell {
 
-// Makes the command handler once the application is built, with what the
-// shell offers (events, managed values, worker threads).
-using HandlerFactory = std::function<CommandHandler(const PluginContext&)>;
-// The same for the command handler together with the page hook.
+// Makes the program's hooks (its command handler, its page hook, its end
+// hook) once the application is built, with what the shell offers (events,
+// managed values, worker threads).
 using ProgramFactory = std::function<ProgramHooks(const PluginContext&)>;
 
 class Builder {
@@ -42,18 +41,8 @@ class Builder {
   }
   ManagedState& state() { return state_; }
 
-  // Receives every call whose name does not start with "plugin:".
-  Builder& command_handler(CommandHandler handler) {
-    factory_ = [h = std::move(handler)](const PluginContext&) { return ProgramHooks{h, {}}; };
-    return *this;
-  }
-  Builder& command_handler(HandlerFactory factory) {
-    factory_ = [f = std::move(factory)](const PluginContext& shell) {
-      return ProgramHooks{f(shell), {}};
-    };
-    return *this;
-  }
-  // The command handler and the page hook, made together.
+  // The program: its command handler receives every call whose name does
+  // not start with "plugin:".
   Builder& program(ProgramFactory factory) {
     factory_ = std::move(factory);
     return *this;

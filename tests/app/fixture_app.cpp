@@ -121,7 +121,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--automation") builder.allow_automation(true);
   }
-  builder.command_handler(shell::HandlerFactory(&make_handler));
+  builder.program([](const shell::PluginContext& shell) {
+    return shell::ProgramHooks{make_handler(shell), {}, {}};
+  });
   auto context = config::build_app_context(config::PageAssets(config::fixture_page()));
   if (!context) {
     std::fprintf(stderr, "%s\n", context.error().c_str());

@@ -113,8 +113,11 @@ describe('a reload of the page, and the window\'s context menu', () => {
     s.app = await App.start({ classDir, slave: s.device.slave, work });
   });
   after(async () => {
-    await s.app?.stop();
-    await s.device?.close();
+    try {
+      await s.app?.stop();
+    } finally {
+      await s.device?.close();
+    }
   });
   const scenario = (name, body) =>
     test(name, TIMEOUT, (t) => withScreenshotOnFailure(t, s.app, () => body(s.app, s.device, t)));

@@ -92,8 +92,11 @@ describe('the table and the log keep the place and reach the end', () => {
     assert.ok(shown.ok, `the log shows the last chunk: ${JSON.stringify(shown)}`);
   });
   after(async () => {
-    await app?.stop();
-    await device?.close();
+    try {
+      await app?.stop();
+    } finally {
+      await device?.close();
+    }
   });
   const scenario = (name, body) => test(name, TIMEOUT, (t) => withScreenshotOnFailure(t, app, body));
 

@@ -50,8 +50,11 @@ function session() {
     s.appUrl = await s.app.driver.getCurrentUrl();
   });
   after(async () => {
-    await s.app?.stop();
-    await s.device?.close();
+    try {
+      await s.app?.stop();
+    } finally {
+      await s.device?.close();
+    }
   });
   s.scenario = (name, body) =>
     test(name, TIMEOUT, (t) => withScreenshotOnFailure(t, s.app, () => body(s.app, s.device, t)));

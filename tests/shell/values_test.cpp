@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <utility>
+#include <vector>
 
 #include "shell/core/semver.h"
 #include "shell/core/url.h"
@@ -75,6 +76,37 @@ TEST(ManagedState, OneValuePerTypeAtAStableAddress) {
   EXPECT_EQ(state.get<int>(), first);
   EXPECT_EQ(*state.get<int>(), 5);
   EXPECT_EQ(state.get<double>(), nullptr);
+}
+
+// A managed value that notes its end.
+template <int N>
+struct Noted {
+  explicit Noted(std::vector<int>& ended) : ended(ended) {}
+  Noted(const Noted&) = delete;
+  Noted& operator=(const Noted&) = delete;
+  ~Noted() { ended.push_back(N); }
+  std::vector<int>& ended;
+};
+
+// The order in which values 0, 1, ... registered in that order end, once
+// their state, moved as the shell moves it, ends.
+template <int... N>
+std::vector<int> end_order(std::integer_sequence<int, N...>) {
+  std::vector<int> ended;
+  {
+    ManagedState state;
+    (state.emplace<Noted<N>>(ended), ...);
+    const ManagedState moved(std::move(state));
+  }
+  return ended;
+}
+
+// Each value may use those registered before it until its own end (the
+// program's state ends before the runtime that its open port is tied to),
+// however many there are and whatever their types.
+TEST(ManagedState, ValuesEndNewestFirst) {
+  EXPECT_EQ(end_order(std::make_integer_sequence<int, 12>{}),
+            (std::vector<int>{11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
 }
 
 }  // namespace

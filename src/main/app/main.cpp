@@ -5,10 +5,7 @@
 
 #include "config/page_assets.h"
 #include "context_thread.h"
-#include "main/session/app_state.h"
-#include "main/session/command_runtime.h"
-#include "main/session/dispatch_command.h"
-#include "platform/runtime/runtime.h"
+#include "program.h"
 #include "shell/builder.h"
 #include "update_plugins.h"
 
@@ -33,16 +30,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 
   // 1. The update plugin, then the process plugin.
   app::register_update_plugins(builder);
-  // 2. The one managed state object, both slots empty.
-  builder.manage_emplace<session::AppState>();
-  // The command tasks' runtime, owned by the shell like the state.
-  builder.manage_emplace<runtime::Runtime>(session::kCommandWorkers);
-  // 3. The command handler, with the hook that ends the session of a page
-  // that has gone.
-  builder.program([](const shell::PluginContext& shell) {
-    return session::make_program_hooks(*shell.state().get<runtime::Runtime>(),
-                                       *shell.state().get<session::AppState>(), shell.app());
-  });
+  // 2. The one managed state object, both slots empty, with what the
+  // commands run on; 3. the command handler.
+  app::add_program(builder);
 
   // 4. The application context, built on a thread of its own.
   auto outcome = app::build_context_on_own_thread(config::PageAssets(config::embedded_page()));

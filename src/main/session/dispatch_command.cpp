@@ -9,6 +9,7 @@
 #include "main/session/command_result.h"
 #include "main/session/command_task.h"
 #include "main/session/disconnect.h"
+#include "main/session/run_end.h"
 #include "platform/serial/port_enumeration.h"
 
 namespace tallowick::session {
@@ -76,7 +77,8 @@ shell::ProgramHooks make_program_hooks(runtime::Runtime& runtime, AppState state
   const CommandContext context{runtime, std::move(state), std::move(app),
                                std::move(enumerate_ports), std::move(ports)};
   return {[context](shell::Invocation& call) { return dispatch_command(context, call); },
-          [context](const shell::PageRef& page) { page_shown(context, page); }};
+          [context](const shell::PageRef& page) { page_shown(context, page); },
+          [context] { end_session_at_run_end(context.runtime, context.state); }};
 }
 
 }  // namespace tallowick::session

@@ -30,8 +30,9 @@ core::PortEnumerator system_port_enumerator();
 // shown now, and any other web view's, keeps its session.
 void page_shown(const CommandContext& context, const shell::PageRef& page);
 
-// `dispatch_command` and `page_shown` bound to one context, ready to install
-// in the shell.
+// `dispatch_command`, `page_shown` and the end of the run's session
+// (`end_session_at_run_end`) bound to one context, ready to install in the
+// shell.
 shell::ProgramHooks make_program_hooks(
     runtime::Runtime& runtime, AppState state, shell::AppHandle app,
     core::PortEnumerator enumerate_ports = system_port_enumerator(),

@@ -35,16 +35,10 @@ struct HeldPorts::Record {
   // Closes that no thread has taken yet: each close starts a thread that
   // takes closes from here until none is left.
   std::deque<Closing> waiting;
+  std::size_t closing = 0;  // closes taken that have not returned yet
 
-  void release(dev_t device) {
-    {
-      std::lock_guard lock(mutex);
-      held.erase(device);
-    }
-    released.notify_all();
-  }
-
-  // Runs on a closing thread.
+  // Runs on a closing thread (or, at the program's end, on the thread that
+  // waits for the closes).
   void close_waiting() {
     for (;;) {
       Closing next{};
@@ -55,15 +49,29 @@ struct HeldPorts::Record {
         }
         next = waiting.front();
         waiting.pop_front();
+        ++closing;
       }
       // The exclusive mode belongs to the tty, not to this descriptor: left
       // set, it would keep everyone else out after the close.
       ::ioctl(next.fd, TIOCNXCL);
       close(next.fd);
-      if (next.device) {
-        release(*next.device);
+      {
+        std::lock_guard lock(mutex);
+        --closing;
+        if (next.device) {
+          held.erase(*next.device);
+        }
       }
+      released.notify_all();
     }
+  }
+
+  void release(dev_t device) {
+    {
+      std::lock_guard lock(mutex);
+      held.erase(device);
+    }
+    released.notify_all();
   }
 
   // Starts a thread for the closes that wait. When none can be started the
@@ -105,6 +113,21 @@ std::optional<HeldPorts::Hold> HeldPorts::hold(dev_t device) {
     return std::nullopt;
   }
   return Hold(record_, device);
+}
+
+void HeldPorts::wait_until_all_closed() {
+  std::unique_lock lock(record_->mutex);
+  for (;;) {
+    if (!record_->waiting.empty()) {
+      lock.unlock();
+      record_->close_waiting();
+      lock.lock();
+    } else if (record_->held.empty() && record_->closing == 0) {
+      return;
+    } else {
+      record_->released.wait(lock);
+    }
+  }
 }
 
 HeldPorts::Hold::Hold(std::shared_ptr<Record> record, dev_t device)

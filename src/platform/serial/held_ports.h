@@ -79,6 +79,13 @@ class HeldPorts {
   // waited up to `kCloseGrace` for the close to end. May block that long.
   std::optional<Hold> hold(dev_t device);
 
+  // Waits until the program holds no port and every close has returned,
+  // for the end of the program: a close cut short by the process's end
+  // would leave the tty in exclusive mode, which keeps everyone else out.
+  // Closes that no thread has taken run on the calling thread meanwhile.
+  // Blocks as long as the closes take, and while any port stays open.
+  void wait_until_all_closed();
+
  private:
   std::shared_ptr<Record> record_;
 };

@@ -121,11 +121,17 @@ using CommandHandler = std::function<bool(Invocation&)>;
 // gone, and what those pages started is the program's to end.
 using PageHook = std::function<void(const PageRef& shown)>;
 
-// What the program hands the shell: its command handler and its page hook
-// (which may be empty).
+// Told on the main thread once the main loop has ended, before the shell
+// takes anything down: the program ends what it runs while everything it
+// uses still stands. The shell's teardown waits for it.
+using EndHook = std::function<void()>;
+
+// What the program hands the shell: its command handler, its page hook and
+// its end hook (either hook may be empty).
 struct ProgramHooks {
   CommandHandler commands;
   PageHook page_shown;
+  EndHook run_ended;
 };
 
 }  // namespace tallowick::shell

@@ -65,14 +65,14 @@ void set_collection_mode(WebKitSettings* settings) {
 
 MainWindow::MainWindow(const WindowConfig& config, const Icon& icon, const WebContext& context,
                        const std::string& start_url, std::string local_origin, std::string token,
-                       std::shared_ptr<ReplyContext> replies, WindowHooks hooks)
+                       WindowHooks hooks)
     : label_(config.label),
       local_origin_(std::move(local_origin)),
       hooks_(std::move(hooks)),
       automation_(context.automation()) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   bridge_ = std::make_unique<ScriptBridge>(
-      content.get(), std::move(token), local_origin_, label_, std::move(replies), hooks_.route,
+      content.get(), std::move(token), local_origin_, label_, hooks_.route,
       [this] {
         return ShownPage{shows_local_page(), generation_};
       },

@@ -31,7 +31,7 @@ class MainWindow {
   // get the bridge and count as the application's own.
   MainWindow(const WindowConfig& config, const Icon& icon, const WebContext& context,
              const std::string& start_url, std::string local_origin, std::string token,
-             std::shared_ptr<ReplyContext> replies, WindowHooks hooks);
+             WindowHooks hooks);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

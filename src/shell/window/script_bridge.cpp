@@ -1,5 +1,7 @@
 #include "shell/window/script_bridge.h"
 
+#include <memory>
+
 #include "shell/ipc/bridge_call.h"
 #include "shell/ipc/bridge_script.h"
 #include "shell/window/gobject_ptr.h"
@@ -7,43 +9,33 @@
 
 namespace tallowick::shell {
 
-class ReplyContext {
- public:
-  ReplyContext() : context_(jsc_context_new()) {}
-  JSCContext* get() const { return context_.get(); }
-
- private:
-  GObjectPtr<JSCContext> context_;
-};
-
-std::shared_ptr<ReplyContext> make_reply_context() {
-  return std::make_shared<ReplyContext>();
-}
-
 namespace {
 
 constexpr const char* kHandlerName = "tallowick";
 
-// A reply held until its answer arrives; released on the main thread.
+// A reply held until its answer arrives; released on the main thread. The
+// answer's value is made in the JavaScript context of the message that it
+// answers, as WebKit expects of a reply.
 struct PendingReply {
-  PendingReply(WebKitScriptMessageReply* r, std::shared_ptr<ReplyContext> c,
-               ScriptBridge::BeforeAnswer b)
-      : reply(webkit_script_message_reply_ref(r)), context(std::move(c)), before(std::move(b)) {}
+  PendingReply(JSCValue* message, WebKitScriptMessageReply* r, ScriptBridge::BeforeAnswer b)
+      : reply(webkit_script_message_reply_ref(r)),
+        context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))),
+        before(std::move(b)) {}
   ~PendingReply() { webkit_script_message_reply_unref(reply); }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
   WebKitScriptMessageReply* reply;
-  std::shared_ptr<ReplyContext> context;
+  GObjectPtr<JSCContext> context;
   ScriptBridge::BeforeAnswer before;
 };
 
 void answer_now(const PendingReply& pending, const std::string& envelope) {
-  GObjectPtr<JSCValue> value(jsc_value_new_string(pending.context->get(), envelope.c_str()));
+  GObjectPtr<JSCValue> value(jsc_value_new_string(pending.context.get(), envelope.c_str()));
   webkit_script_message_reply_return_value(pending.reply, value.get());
 }
 
-// Hands the answer to the main thread (at once when already there).
+// Hands the answer to the main loop.
 void post_answer(std::shared_ptr<PendingReply> pending, std::string envelope) {
   on_main_thread([pending = std::move(pending), envelope = std::move(envelope)] {
     if (pending->before) pending->before();
@@ -102,13 +94,11 @@ PostedCall read_call(JSCValue* value) {
 }  // namespace
 
 ScriptBridge::ScriptBridge(WebKitUserContentManager* manager, std::string token,
-                           const std::string& local_origin, std::string webview_label,
-                           std::shared_ptr<ReplyContext> replies, Route route,
+                           const std::string& local_origin, std::string webview_label, Route route,
                            CurrentPage current_page, BeforeAnswer before_answer)
     : manager_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager))),
       token_(std::move(token)),
       label_(std::move(webview_label)),
-      replies_(std::move(replies)),
       route_(std::move(route)),
       current_page_(std::move(current_page)),
       before_answer_(std::move(before_answer)) {
@@ -140,7 +130,7 @@ gboolean ScriptBridge::on_message(WebKitUserContentManager*, JSCValue* value,
 }
 
 void ScriptBridge::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
-  auto pending = std::make_unique<PendingReply>(reply, replies_, before_answer_);
+  auto pending = std::make_unique<PendingReply>(value, reply, before_answer_);
   auto call = accept_call(read_call(value), token_);
   if (!call) {
     answer_now(*pending, reply_envelope({false, std::move(call).error()}));

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include <webkit2/webkit2.h>
@@ -13,10 +12,6 @@
 #include "shell/core/invocation.h"
 
 namespace tallowick::shell {
-
-// One JavaScript context for building every reply value of the run.
-class ReplyContext;
-std::shared_ptr<ReplyContext> make_reply_context();
 
 // What the web view shows when a call arrives.
 struct ShownPage {
@@ -33,9 +28,8 @@ class ScriptBridge {
 
   // `local_origin` is the only origin that gets the bridge script ("tallowick://localhost").
   ScriptBridge(WebKitUserContentManager* manager, std::string token,
-               const std::string& local_origin, std::string webview_label,
-               std::shared_ptr<ReplyContext> replies, Route route, CurrentPage current_page,
-               BeforeAnswer before_answer);
+               const std::string& local_origin, std::string webview_label, Route route,
+               CurrentPage current_page, BeforeAnswer before_answer);
   ~ScriptBridge();
   ScriptBridge(const ScriptBridge&) = delete;
   ScriptBridge& operator=(const ScriptBridge&) = delete;
@@ -48,7 +42,6 @@ class ScriptBridge {
   WebKitUserContentManager* manager_;
   std::string token_;
   std::string label_;
-  std::shared_ptr<ReplyContext> replies_;
   Route route_;
   CurrentPage current_page_;
   BeforeAnswer before_answer_;

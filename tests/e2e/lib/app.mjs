@@ -1,16 +1,19 @@
 // The real program, started by WebKitWebDriver inside a private mount
 // namespace in which the fixture's ports are the machine's ports, and driven
-// through selenium-webdriver.
-import { spawn } from 'node:child_process';
+// through selenium-webdriver. The program runs under report_end.py, which
+// tells how it ended.
+import { execFile, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import { By, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 import { LIVENESS_MS, waitUntil } from './wait.mjs';
 
+const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, '..', '..', '..');
 export const outputDir = path.join(repoRoot, 'test-output');
@@ -61,8 +64,15 @@ export class App {
       }
     }, 'WebKitWebDriver to listen');
 
+    app.endFile = path.join(work, `program-${port}.end`);
     const capabilities = new Map([
-      ['webkitgtk:browserOptions', { binary: setting('TALLOWICK_E2E_PROGRAM'), args: ['--automation'] }],
+      [
+        'webkitgtk:browserOptions',
+        {
+          binary: path.join(here, 'report_end.py'),
+          args: [app.endFile, setting('TALLOWICK_E2E_PROGRAM'), '--automation'],
+        },
+      ],
     ]);
     app.driver = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
     await app.driver.manage().setTimeouts({ script: LIVENESS_MS });
@@ -77,16 +87,49 @@ export class App {
     }
   }
 
+  /**
+   * How the program ended, once it has: {status: N} for an exit with status
+   * N, {signal: 'SIGSEGV'} when a signal ended it.
+   */
+  programEnd() {
+    return waitUntil(() => {
+      try {
+        return JSON.parse(fs.readFileSync(this.endFile, 'utf8'));
+      } catch {
+        return null;
+      }
+    }, 'the program to end');
+  }
+
+  /** Closes the window as a window manager does when its close button is pressed. */
+  async closeWindow() {
+    const { stdout } = await run('python3', [path.join(here, 'x_windows.py'), 'close', 'Tallowick']);
+    if (stdout.trim() !== '1') throw new Error(`closed ${stdout.trim()} windows titled Tallowick, not one`);
+  }
+
+  /**
+   * Ends the WebDriver session, which closes the window and so ends the
+   * program, and then the driver. Fails when the program ended by a signal:
+   * whatever happens, it ends with its run's status.
+   */
   async stop() {
+    let end = null;
     try {
-      await this.driver?.quit();
-    } catch {
-      // The program may be gone already.
+      if (this.driver) {
+        try {
+          await this.driver.quit();
+        } catch {
+          // The program may be gone already.
+        }
+        end = await this.programEnd();
+      }
+    } finally {
+      if (this.driverProcess && this.driverProcess.exitCode === null) {
+        this.driverProcess.kill('SIGTERM');
+        await this.driverEnded;
+      }
     }
-    if (this.driverProcess && this.driverProcess.exitCode === null) {
-      this.driverProcess.kill('SIGTERM');
-      await this.driverEnded;
-    }
+    if (end?.signal) throw new Error(`the program ended by ${end.signal}`);
   }
 
   // ---- page helpers -------------------------------------------------------

@@ -44,6 +44,31 @@ export class SerialDevice {
     if (!this.#process.stdin.write(Buffer.from(bytes))) await once(this.#process.stdin, 'drain');
   }
 
+  /**
+   * Writes `chunk` bytes every `everyMs` milliseconds, as a device that
+   * streams at a steady rate (64 bytes every 5.5 ms fill a line at 115200
+   * baud), until `stop()` of the answer.
+   */
+  stream(chunk, everyMs) {
+    const bytes = Buffer.alloc(chunk, 0x5a);
+    let stopped = false;
+    const writing = (async () => {
+      const started = performance.now();
+      let sent = 0;
+      while (!stopped) {
+        const due = Math.floor((performance.now() - started) / everyMs);
+        for (; sent < due && !stopped; sent++) await this.write(bytes);
+        await new Promise((resolve) => setTimeout(resolve, 1));
+      }
+    })();
+    return {
+      stop: async () => {
+        stopped = true;
+        await writing;
+      },
+    };
+  }
+
   /** Everything the program has sent and not yet taken. */
   take() {
     const got = this.#received;

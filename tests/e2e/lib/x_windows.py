@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
-"""Prints the X server's mapped top-level windows as JSON: their title
-(WM_NAME) and size, as the window system has them. Uses libX11 directly, so
-it needs nothing beyond what a GTK program already pulls in."""
+"""The X server's mapped top-level windows, as the window system has them.
+Uses libX11 directly, so it needs nothing beyond what a GTK program already
+pulls in.
+
+  x_windows.py            prints them as JSON: their title (WM_NAME) and size
+  x_windows.py close T    asks each window titled T to close, as a window
+                          manager does when its close button is pressed: a
+                          WM_DELETE_WINDOW client message; prints how many
+"""
 import ctypes
 import ctypes.util
 import json
@@ -28,6 +34,22 @@ class XWindowAttributes(ctypes.Structure):
 
 
 IS_VIEWABLE = 2
+CLIENT_MESSAGE = 33
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+        ("data", ctypes.c_long * 5),
+    ]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
 x11.XOpenDisplay.restype = ctypes.c_void_p
 x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
 x11.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -41,6 +63,11 @@ x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
 x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
                            ctypes.POINTER(ctypes.POINTER(ctypes.c_char))]
 x11.XFree.argtypes = [ctypes.c_void_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                           ctypes.POINTER(XEvent)]
+x11.XFlush.argtypes = [ctypes.c_void_p]
 
 display = x11.XOpenDisplay(None)
 if not display:
@@ -63,7 +90,23 @@ for i in range(count.value):
     if x11.XFetchName(display, window, ctypes.byref(name)) and name:
         title = ctypes.string_at(name).decode("latin-1")
         x11.XFree(name)
-    windows.append({"title": title, "width": attributes.width, "height": attributes.height})
+    windows.append({"id": window, "title": title, "width": attributes.width,
+                    "height": attributes.height})
 if children:
     x11.XFree(children)
-print(json.dumps(windows))
+
+if sys.argv[1:2] == ["close"]:
+    closed = [w for w in windows if w["title"] == sys.argv[2]]
+    for w in closed:
+        event = XEvent()
+        event.xclient.type = CLIENT_MESSAGE
+        event.xclient.window = w["id"]
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
+        event.xclient.data[1] = 0  # CurrentTime
+        x11.XSendEvent(display, w["id"], False, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    print(len(closed))
+else:
+    print(json.dumps([{k: w[k] for k in ("title", "width", "height")} for w in windows]))

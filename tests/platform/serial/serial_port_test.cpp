@@ -255,6 +255,50 @@ TEST(SerialPortClose, NeverRunsOnTheCallersThreadEvenWithNoThreadToStart) {
   EXPECT_NE(closed.get(), std::this_thread::get_id());
 }
 
+// The program's end waits for its ports: while one is open, and until its
+// close, however slow, has returned.
+TEST(SerialPortClose, TheProgramsEndWaitsUntilEveryPortHasClosed) {
+  PseudoTerminal pty;
+  asio::io_context io;
+  std::promise<void> drained;
+  HeldPorts held([until = drained.get_future().share()](int fd) {
+    until.wait();
+    ::close(fd);
+  });
+  auto port = open_port(settings_for(pty.path()), io.get_executor(), held);
+  ASSERT_TRUE(port) << port.error();
+  auto ended = std::async(std::launch::async, [held]() mutable { held.wait_until_all_closed(); });
+  EXPECT_EQ(ended.wait_for(100ms), std::future_status::timeout);  // the port is open
+  port = fail("dropped");
+  EXPECT_EQ(ended.wait_for(100ms), std::future_status::timeout);  // its close still runs
+  drained.set_value();
+  ASSERT_EQ(ended.wait_for(5s), std::future_status::ready);
+  EXPECT_FALSE(exclusive_mode(pty.path()));
+}
+
+// With no thread to give, the program's end runs the waiting close itself.
+TEST(SerialPortClose, TheProgramsEndRunsTheClosesThatNoThreadTook) {
+  PseudoTerminal pty;
+  asio::io_context io;
+  std::thread::id closed_on;
+  HeldPorts held(
+      [&closed_on](int fd) {
+        ::close(fd);
+        closed_on = std::this_thread::get_id();
+      },
+      [](std::function<void()>) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      });
+  {
+    auto port = open_port(settings_for(pty.path()), io.get_executor(), held);
+    ASSERT_TRUE(port) << port.error();
+  }
+  EXPECT_TRUE(exclusive_mode(pty.path()));
+  held.wait_until_all_closed();
+  EXPECT_EQ(closed_on, std::this_thread::get_id());
+  EXPECT_FALSE(exclusive_mode(pty.path()));
+}
+
 // A hold that was moved from holds nothing, but its close still closes.
 TEST(HeldPortsHold, AMovedFromHoldStillClosesTheDescriptor) {
   auto closed = std::make_shared<std::promise<int>>();
