@@ -16,6 +16,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -41,7 +42,7 @@ using namespace std::chrono_literals;
 // Counts the "serial-data" events that the program emits.
 class DataEvents : public shell::EventSink {
  public:
-  void emit(std::string_view event, std::string) override {
+  void emit(std::string_view event, std::string, const std::optional<shell::PageRef>&) override {
     if (event == "serial-data") {
       ++count;
     }

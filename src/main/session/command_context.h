@@ -29,6 +29,9 @@ struct CommandContext {
   PageSlot slot_for(shell::PageRef page) const {
     return PageSlot(state.connection, pages, std::move(page));
   }
+  // The slot as the program itself reaches it at the end of its run: a page
+  // of no web view never counts as gone.
+  PageSlot program_slot() const { return slot_for({}); }
 };
 
 }  // namespace tallowick::session

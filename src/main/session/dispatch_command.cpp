@@ -78,7 +78,7 @@ shell::ProgramHooks make_program_hooks(runtime::Runtime& runtime, AppState state
                                std::move(enumerate_ports), std::move(ports)};
   return {[context](shell::Invocation& call) { return dispatch_command(context, call); },
           [context](const shell::PageRef& page) { page_shown(context, page); },
-          [context] { end_session_at_run_end(context.runtime, context.state); }};
+          [context] { end_session_at_run_end(context.runtime, context.program_slot()); }};
 }
 
 }  // namespace tallowick::session

@@ -11,18 +11,18 @@
 namespace tallowick::session {
 namespace {
 
-asio::awaitable<void> disconnect_then(AppState state, std::promise<void> ended) {
-  co_await disconnect(std::move(state));
+asio::awaitable<void> disconnect_then(PageSlot slot, std::promise<void> ended) {
+  co_await disconnect(std::move(slot));
   ended.set_value();
 }
 
 }  // namespace
 
-void end_session_at_run_end(runtime::Runtime& runtime, const AppState& state) {
+void end_session_at_run_end(runtime::Runtime& runtime, PageSlot slot) {
   std::promise<void> ended;
   auto done = ended.get_future();
   try {
-    runtime.spawn(disconnect_then(state, std::move(ended)));
+    runtime.spawn(disconnect_then(std::move(slot), std::move(ended)));
   } catch (const std::exception&) {
     // Only a lack of memory keeps the task from starting. The session then
     // ends when the runtime does, which aborts its reader.
