@@ -67,16 +67,24 @@ async function awaitProbe(app, name) {
   }
 }
 
-/** Longest and 99th-percentile gap between the frames that border [from, to] (host ms). */
+/**
+ * Longest and 99th-percentile gap between the frames that border [from, to]
+ * (host ms), and when the longest began (host ms).
+ */
 function frameGaps({ origin, times }, offset, from, to) {
   const at = times.map((t) => origin + t - offset);
   const gaps = [];
+  let longest = { gap: -1, from: null };
   for (let i = 1; i < at.length; i += 1) {
-    if (at[i] > from && at[i - 1] < to) gaps.push(at[i] - at[i - 1]);
+    if (at[i] <= from || at[i - 1] >= to) continue;
+    const gap = at[i] - at[i - 1];
+    if (gap > longest.gap) longest = { gap, from: at[i - 1] };
+    gaps.push(gap);
   }
-  if (gaps.length === 0) return { max: null, p99: null, frames: 0 };
+  if (gaps.length === 0) return { max: null, p99: null, frames: 0, longestFrom: null };
   const sorted = [...gaps].sort((a, b) => a - b);
-  return { max: sorted[sorted.length - 1], p99: sorted[Math.ceil(sorted.length * 0.99) - 1], frames: gaps.length };
+  const p99 = sorted[Math.ceil(sorted.length * 0.99) - 1];
+  return { max: longest.gap, p99, frames: gaps.length, longestFrom: longest.from };
 }
 
 /**
@@ -221,7 +229,15 @@ class Bench {
         `longest write ${f1(sent.maxWriteMs)} ms (a write waits while the line is full); ` +
         `page clock ${f1(clock.offset)} ms ahead (round trip ${f1(clock.roundTrip)} ms)`,
     );
-    if (frames) note(`${rate} B/s: ${frames.frames} frame gaps over the phase`);
+    if (frames) {
+      // Where the longest gap stands against the phase's click tells a
+      // frame spent on the user's action from one spent on the stream.
+      const clickAt = click ? `, the click on "Virtual Port" ${f1((click.issued - sent.first) / 1000)} s in` : '';
+      note(
+        `${rate} B/s: ${frames.frames} frame gaps over the phase; ` +
+          `the longest began ${f1((frames.longestFrom - sent.first) / 1000)} s in${clickAt}`,
+      );
+    }
     if (click) {
       note(`${rate} B/s: the click command took ${f1(click.command)} ms; the panel's DOM at ${f1(click.seenMs)} ms`);
     }
@@ -242,7 +258,10 @@ class Bench {
     return `tree PSS ${this.tree.pssText()}; ${this.tree.otherWebProcesses()} other web processes on the machine`;
   }
 
-  /** Clicks "Virtual Port" as a user does; answers the time until its panel shows, then goes back. */
+  /**
+   * Clicks "Virtual Port" as a user does, then goes back; answers the time
+   * until its panel showed, and when the click was issued (host ms).
+   */
   async clickVirtualPort(modes, clock) {
     const issued = hostNow();
     await modes.virtual.click();
@@ -251,7 +270,7 @@ class Bench {
     if (!shown) throw new Error('the Virtual Port panel never showed after its click');
     await modes.monitor.click();
     await this.app.runAsync(AWAIT_MONITOR);
-    return { ms: shown.frame - clock.offset - issued, seenMs: shown.seen - clock.offset - issued, command };
+    return { ms: shown.frame - clock.offset - issued, seenMs: shown.seen - clock.offset - issued, command, issued };
   }
 
   /** The session stays open through everything the phases do (switching modes among it). */

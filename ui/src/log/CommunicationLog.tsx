@@ -266,7 +266,7 @@ export const CommunicationLog = memo(function CommunicationLog({
     items: shown,
     keyOf: keyOfEntry,
     sizeClassOf: sizeClassOfEntry,
-    fallbackHeight: 21,
+    lineHeight: 21,
     toEnd,
   });
 

@@ -28,10 +28,13 @@ export interface WindowedListOptions<T> {
   /** The items in shown order; a new array means new items, the same array the same items. */
   items: readonly T[];
   keyOf: (item: T, position: number) => Key;
-  /** Items of one size class are taken to be as high as a measured one of the class. */
+  /**
+   * Items of one size class are taken to be as high as a measured one of the
+   * class; a larger class (longer text, say) is not lower.
+   */
   sizeClassOf: (item: T) => number;
-  /** Height of an item before anything of its class has been measured. */
-  fallbackHeight: number;
+  /** Height of an item of one line; what the others are guessed from until they are measured. */
+  lineHeight: number;
   /**
    * Given in the render of a change that takes the box to its end (and only
    * in that one); otherwise the list keeps the user's place.
@@ -91,7 +94,7 @@ export function useWindowedList<T>({
   items,
   keyOf,
   sizeClassOf,
-  fallbackHeight,
+  lineHeight,
   toEnd = null,
 }: WindowedListOptions<T>): WindowedList {
   const topSpacer = useRef<HTMLElement | null>(null);
@@ -99,7 +102,7 @@ export function useWindowedList<T>({
   // of built items would change with it.
   const boxView = useRef<BoxView | undefined>(undefined);
   const [, setRound] = useState(0);
-  const [model] = useState(() => new SizeModel(fallbackHeight));
+  const [model] = useState(() => new SizeModel(lineHeight));
   const classByKey = useRef(new Map<Key, number>());
   const committed = useRef<Committed | null>(null);
   const place = useRef<Place>(START);

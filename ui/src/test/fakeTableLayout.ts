@@ -1,3 +1,12 @@
+interface FakeTableLayout {
+  /** The height of every data row, or of each as its content makes it. */
+  rowHeight?: number | ((row: HTMLTableRowElement) => number);
+  headerHeight?: number;
+  boxHeight?: number;
+  /** The width of every box, or of each as its content makes it (a scroll bar takes some). */
+  width?: number | ((box: HTMLElement) => number);
+}
+
 /**
  * A stand-in for layout in jsdom, which lays nothing out: a table's
  * scrolling box gets a visible part of `boxHeight` pixels under a header of
@@ -5,16 +14,20 @@
  * high as its style says. Enough for the table's windowed list to build only
  * some rows, with spacer rows before them; undo() puts jsdom back.
  */
-export function fakeTableLayout({ rowHeight = 20, headerHeight = 30, boxHeight = 100, width = 400 } = {}) {
+export function fakeTableLayout({ rowHeight = 20, headerHeight = 30, boxHeight = 100, width = 400 }: FakeTableLayout = {}) {
   const proto = HTMLElement.prototype;
   const scrollTops = new WeakMap<Element, number>();
   const isBox = (element: Element) => element.firstElementChild?.tagName === 'TABLE';
   const heightOf = (element: Element): number => {
-    if (element.classList.contains('data-row')) return rowHeight;
+    if (element.classList.contains('data-row')) {
+      return typeof rowHeight === 'number' ? rowHeight : rowHeight(element as HTMLTableRowElement);
+    }
     return parseFloat((element as HTMLElement).style.height) || 0;
   };
+  const widthOf = (element: HTMLElement) => (typeof width === 'number' ? width : width(element));
+  const rectWidth = typeof width === 'number' ? width : 0;
   const rect = (top: number, height: number) =>
-    ({ top, bottom: top + height, height, left: 0, right: width, width, x: 0, y: top }) as DOMRect;
+    ({ top, bottom: top + height, height, left: 0, right: rectWidth, width: rectWidth, x: 0, y: top }) as DOMRect;
 
   const saved = {
     rect: Object.getOwnPropertyDescriptor(Element.prototype, 'getBoundingClientRect')!,
@@ -59,7 +72,12 @@ export function fakeTableLayout({ rowHeight = 20, headerHeight = 30, boxHeight =
     },
   });
   Object.defineProperty(proto, 'clientHeight', { configurable: true, get: () => boxHeight });
-  Object.defineProperty(proto, 'clientWidth', { configurable: true, get: () => width });
+  Object.defineProperty(proto, 'clientWidth', {
+    configurable: true,
+    get(this: HTMLElement) {
+      return widthOf(this);
+    },
+  });
   Object.defineProperty(proto, 'clientTop', { configurable: true, get: () => 0 });
 
   return {

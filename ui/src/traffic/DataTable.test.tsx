@@ -155,6 +155,42 @@ describe('rendering', () => {
     expect(rowOf('D3')).toHaveAttribute('aria-selected', 'false');
   });
 
+  it('builds only the long rows the box shows, for rows of a new length and after the list was empty', () => {
+    // One 31-pixel line per row, and 20 pixels more for every 100 characters
+    // of its data; a box whose rows overflow it loses 15 pixels of width to
+    // its scroll bar.
+    const layout = fakeTableLayout({
+      rowHeight: (row) => 31 + 20 * Math.floor(row.cells[1].textContent!.length / 100),
+      boxHeight: 100,
+      width: (box) => (box.scrollHeight > 100 ? 385 : 400),
+    });
+    try {
+      const rowsOf = (first: number, length: number): ListedRow[] =>
+        Array.from({ length: 50 }, (_, i) => ({ ...row('RX', `D${first + i}`.padEnd(length), '10:00:00.000'), id: first + i }));
+      const { rerender } = render(table(rowsOf(0, 20)));
+      const added = new MutationObserver(() => {});
+      added.observe(screen.getByRole('table').querySelector('tbody')!, { childList: true });
+      const built = () =>
+        added
+          .takeRecords()
+          .flatMap((record) => [...record.addedNodes])
+          .filter((node) => node instanceof HTMLElement && node.classList.contains('data-row')).length;
+
+      // Rows of 600 characters, 151 pixels high: two of them reach past the
+      // box and the 100 pixels below it. Taken for one line each, six would.
+      rerender(table(rowsOf(100, 600)));
+      expect(built()).toBe(2);
+
+      // Without rows the box is wider (no scroll bar); rows of a length
+      // measured at the other width come back as two again.
+      rerender(table([]));
+      rerender(table(rowsOf(200, 600)));
+      expect(built()).toBe(2);
+    } finally {
+      layout.undo();
+    }
+  });
+
   it('hands a clicked row its shown position in a sorted table scrolled past rows that are not built', () => {
     const layout = fakeTableLayout({ rowHeight: 20, headerHeight: 30, boxHeight: 100 });
     try {

@@ -194,7 +194,7 @@ function DataTableImpl<T extends Row>({
     items: shown,
     keyOf,
     sizeClassOf: (row) => columns.reduce((length, column) => length + fieldText(row, column.key).length, 0),
-    fallbackHeight: 31,
+    lineHeight: 31,
     toEnd: autoScroll && scrolledFor.current !== data ? 'instant' : null,
   });
 
