@@ -577,14 +577,16 @@ describe('closing by the button, failures, virtual port, log export, layout, str
       await device.write(chunk);
       await new Promise((resolve) => setTimeout(resolve, 4));
     }
-    // The log has followed the end: its newest line in sight, its older lines not built.
+    // The log has followed the end: its newest line in sight, its older lines
+    // not built. Reads may join chunks or cut one, so the stream's last
+    // chunk is looked for at the end of the built lines together.
     const built = await app.waitFor(
       `const body = document.querySelector('section[aria-label="Communication Log"] > div:last-child');
        const lines = [...body.querySelectorAll('.log-line')];
        const last = lines.at(-1).getBoundingClientRect();
        const view = body.getBoundingClientRect();
-       return last.bottom <= view.bottom + 1 && last.top >= view.top - 1 &&
-         lines.at(-1).querySelector('.log-message').textContent === arguments[0] && lines.length;`,
+       const tail = lines.map((line) => line.querySelector('.log-message').textContent).join(' ');
+       return last.bottom <= view.bottom + 1 && last.top >= view.top - 1 && tail.endsWith(arguments[0]) && lines.length;`,
       'the newest log line in sight',
       hex(Array(60).fill(239)),
     );
