@@ -79,7 +79,7 @@ asio::awaitable<void> end_session_of_gone_page(PageSlot shown) {
   // Named before the co_await: GCC 12 breaks the captures of a lambda made
   // inside a co_await expression.
   SessionFilter replaced = [page = shown.page()](const Connection& session) {
-    return session.page.webview == page.webview && session.page.generation < page.generation;
+    return session.page.replaced_by(page);
   };
   co_await end_session(std::move(shown), std::move(replaced));
 }

@@ -14,6 +14,12 @@ struct PageRef {
   std::string webview;           // label of the web view
   std::uint64_t generation = 0;  // which of its committed pages
 
+  // True when `later`, once shown, has replaced this page: a later page of
+  // the same web view.
+  bool replaced_by(const PageRef& later) const {
+    return webview == later.webview && generation < later.generation;
+  }
+
   friend auto operator<=>(const PageRef&, const PageRef&) = default;
 };
 

@@ -38,9 +38,7 @@ struct UpdaterPlugin::LatestChecks {
   // replaced were given went with them: their entries are forgotten.
   void replace(ResourceTable& resources, const PageRef& page, std::optional<std::uint32_t> rid) {
     const std::lock_guard lock(mutex);
-    std::erase_if(latest, [&](const auto& entry) {
-      return entry.first.webview == page.webview && entry.first.generation < page.generation;
-    });
+    std::erase_if(latest, [&](const auto& entry) { return entry.first.replaced_by(page); });
     if (const auto it = latest.find(page); it != latest.end()) {
       resources.close(it->second);
       latest.erase(it);
