@@ -69,6 +69,8 @@ interface Committed {
 }
 
 const NOTHING: VisibleRange = { first: 0, end: 0, before: 0, after: 0 };
+/** The top of the box's visible part, in client coordinates (inside its border). */
+const sightTop = (element: HTMLElement) => element.getBoundingClientRect().top + element.clientTop;
 const gliding = (place: Place) => place.at === 'end' && place.glide;
 
 /**
@@ -125,7 +127,7 @@ export function useWindowedList<T>({
     const first = view && view.range.end > view.range.first ? list.current?.querySelector(`:scope > ${itemSelector}`) : null;
     const start = first ?? topSpacer.current;
     if (!start) return 0;
-    const top = start.getBoundingClientRect().top - element.getBoundingClientRect().top - element.clientTop + element.scrollTop;
+    const top = start.getBoundingClientRect().top - sightTop(element) + element.scrollTop;
     return first ? top - view!.range.before : top;
   };
 
@@ -144,7 +146,7 @@ export function useWindowedList<T>({
     const built = builtItems();
     return itemInSight(
       { keys: view.keys, heights: view.heights, first: view.range.first, built: built.length === view.range.end - view.range.first ? built : [] },
-      { top: element.getBoundingClientRect().top + element.clientTop, height: element.clientHeight, scrollTop: top, origin: originIn(element) },
+      { top: sightTop(element), height: element.clientHeight, scrollTop: top, origin: originIn(element) },
     );
   };
 
@@ -165,7 +167,7 @@ export function useWindowedList<T>({
       const item = position >= view.range.first && position < view.range.end ? builtItems()[position - view.range.first] : undefined;
       if (item) {
         const rect = item.getBoundingClientRect();
-        const y = rect.top + held.fraction * rect.height - element.getBoundingClientRect().top - element.clientTop;
+        const y = rect.top + held.fraction * rect.height - sightTop(element);
         if (Math.abs(y - held.y) >= 0.5) element.scrollTop += y - held.y;
       }
     }
